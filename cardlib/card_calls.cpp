@@ -1,0 +1,232 @@
+#include "cardlib/card_calls.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "cardlib/library_text.h"
+#include "platform/gb2312.h"
+
+namespace cardlib {
+namespace {
+
+// Bytes behind every output buffer that the library must leave alone. A
+// library that writes past its buffer lands here instead of in the program,
+// and the trace says so.
+constexpr std::size_t kGuardSize = 64;
+constexpr char kGuardByte = static_cast<char>(0xA5);
+
+class GuardedBuffer {
+ public:
+  explicit GuardedBuffer(std::size_t size)
+      : size_(size), storage_(size + kGuardSize, kGuardByte) {
+    std::fill_n(storage_.begin(), size, '\0');
+  }
+
+  char* data() { return storage_.data(); }
+  std::size_t size() const { return size_; }
+  BufferText Text() const { return TextInBuffer(storage_.data(), size_); }
+  bool Overran() const {
+    return std::any_of(storage_.begin() + static_cast<std::ptrdiff_t>(size_),
+                       storage_.end(), [](char c) { return c != kGuardByte; });
+  }
+
+  TracedValue Trace(std::string name) const {
+    const BufferText text = Text();
+    TracedValue value;
+    value.name = std::move(name);
+    value.is_text = true;
+    value.bytes = std::string(text.bytes);
+    value.buffer_size = size_;
+    value.terminated = text.terminated;
+    value.overran = Overran();
+    return value;
+  }
+
+ private:
+  std::size_t size_;
+  std::vector<char> storage_;
+};
+
+TracedValue Number(std::string name, std::int32_t value) {
+  TracedValue traced;
+  traced.name = std::move(name);
+  traced.number = value;
+  return traced;
+}
+
+TracedValue Text(std::string name, std::string bytes) {
+  TracedValue traced;
+  traced.name = std::move(name);
+  traced.is_text = true;
+  traced.bytes = std::move(bytes);
+  return traced;
+}
+
+// The GB2312 form of a text the program passes; an unencodable text is
+// traced as the UTF-8 it was so the trace still shows what was refused.
+struct EncodedText {
+  std::string bytes;
+  bool ok;
+};
+
+EncodedText Encode(std::string_view utf8) {
+  std::optional<std::string> encoded = platform::EncodeGb2312(utf8);
+  if (!encoded) return {std::string(utf8), false};
+  return {std::move(*encoded), true};
+}
+
+std::string Decoded(const GuardedBuffer& buffer) {
+  return platform::DecodeGb2312(buffer.Text().bytes);
+}
+
+}  // namespace
+
+void CardLibrary::Report(const CallRecord& record) {
+  if (observer_ != nullptr) observer_->OnCall(record);
+}
+
+std::int32_t CardLibrary::InitializeUsb(std::int32_t port) {
+  const std::int32_t status = table_.initializeUSB(port);
+  Report({"initializeUSB", {Number("port", port)}, {}, status});
+  return status;
+}
+
+std::int32_t CardLibrary::Buzzer(std::int32_t port, std::int32_t duration) {
+  const std::int32_t status = table_.Buzzer(port, duration);
+  Report({"Buzzer",
+          {Number("port", port), Number("duration", duration)},
+          {},
+          status});
+  return status;
+}
+
+std::int32_t CardLibrary::ReadCard(
+    std::int32_t port, std::span<char, kCardDataBufferSize> card_data_buf) {
+  // The library writes into a guarded copy; the caller's buffer takes all of
+  // its bytes afterwards, so what the library left alone keeps its old text.
+  GuardedBuffer buffer(card_data_buf.size());
+  std::copy(card_data_buf.begin(), card_data_buf.end(), buffer.data());
+  const std::int32_t status = table_.ReadCard(port, buffer.data());
+  std::copy_n(buffer.data(), card_data_buf.size(), card_data_buf.begin());
+  Report({"ReadCard",
+          {Number("port", port)},
+          {buffer.Trace("cardHexStr")},
+          status});
+  return status;
+}
+
+TextResult CardLibrary::GuestCard(std::int32_t port, std::int32_t co_id,
+                                  std::int32_t reserved1, std::int32_t dai,
+                                  std::int32_t reserved2,
+                                  std::int32_t reserved3,
+                                  std::string_view issue_time,
+                                  std::string_view checkout_time,
+                                  std::string_view lock_no) {
+  const EncodedText issue = Encode(issue_time);
+  const EncodedText checkout = Encode(checkout_time);
+  const EncodedText lock = Encode(lock_no);
+  CallRecord record{
+      "GuestCard",
+      {Number("port", port), Number("coID", co_id),
+       Number("reserved", reserved1), Number("Dai", dai),
+       Number("reserved", reserved2), Number("reserved", reserved3),
+       Text("issueTime", issue.bytes), Text("eTime", checkout.bytes),
+       Text("LockNo", lock.bytes)},
+      {},
+      kTextNotEncodable,
+      false};
+  if (!issue.ok || !checkout.ok || !lock.ok) {
+    Report(record);
+    return {kTextNotEncodable, ""};
+  }
+  GuardedBuffer buffer(kTextBufferSize);
+  record.status = table_.GuestCard(
+      port, co_id, reserved1, dai, reserved2, reserved3, issue.bytes.c_str(),
+      checkout.bytes.c_str(), lock.bytes.c_str(), buffer.data());
+  record.called = true;
+  record.outputs.push_back(buffer.Trace("cardHexStr"));
+  Report(record);
+  return {record.status, Decoded(buffer)};
+}
+
+TextResult CardLibrary::CardErase(std::int32_t port, std::int32_t co_id) {
+  GuardedBuffer buffer(kTextBufferSize);
+  const std::int32_t status = table_.CardErase(port, co_id, buffer.data());
+  Report({"CardErase",
+          {Number("port", port), Number("coID", co_id)},
+          {buffer.Trace("cardHexStr")},
+          status});
+  return {status, Decoded(buffer)};
+}
+
+CardTypeResult CardLibrary::GetCardTypeByCardDataStr(
+    std::string_view card_hex_str) {
+  const EncodedText card = Encode(card_hex_str);
+  CallRecord record{"GetCardTypeByCardDataStr",
+                    {Text("cardHexStr", card.bytes)},
+                    {},
+                    kTextNotEncodable,
+                    false};
+  if (!card.ok) {
+    Report(record);
+    return {kTextNotEncodable, 0};
+  }
+  GuardedBuffer code(1);
+  record.status =
+      table_.GetCardTypeByCardDataStr(card.bytes.c_str(), code.data());
+  record.called = true;
+  TracedValue traced = code.Trace("cardType");
+  // One byte, not a text: show it whatever it is, NUL included.
+  traced.bytes = std::string(1, code.data()[0]);
+  traced.terminated = true;
+  record.outputs.push_back(std::move(traced));
+  Report(record);
+  return {record.status, code.data()[0]};
+}
+
+TextResult CardLibrary::DecodeGuestField(std::string_view function,
+                                         GetGuestLockNoByCardDataStr_fn fn,
+                                         std::string_view output_name,
+                                         std::int32_t co_id,
+                                         std::string_view card_hex_str) {
+  const EncodedText card = Encode(card_hex_str);
+  CallRecord record{std::string(function),
+                    {Number("coID", co_id), Text("cardHexStr", card.bytes)},
+                    {},
+                    kTextNotEncodable,
+                    false};
+  if (!card.ok) {
+    Report(record);
+    return {kTextNotEncodable, ""};
+  }
+  GuardedBuffer buffer(kShortBufferSize);
+  record.status = fn(co_id, card.bytes.c_str(), buffer.data());
+  record.called = true;
+  record.outputs.push_back(buffer.Trace(std::string(output_name)));
+  Report(record);
+  return {record.status, Decoded(buffer)};
+}
+
+TextResult CardLibrary::GetGuestLockNoByCardDataStr(
+    std::int32_t co_id, std::string_view card_hex_str) {
+  return DecodeGuestField("GetGuestLockNoByCardDataStr",
+                          table_.GetGuestLockNoByCardDataStr, "LockNo", co_id,
+                          card_hex_str);
+}
+
+TextResult CardLibrary::GetGuestETimeByCardDataStr(
+    std::int32_t co_id, std::string_view card_hex_str) {
+  return DecodeGuestField("GetGuestETimeByCardDataStr",
+                          table_.GetGuestETimeByCardDataStr, "eTime", co_id,
+                          card_hex_str);
+}
+
+TextResult CardLibrary::GetDLLVersion() {
+  GuardedBuffer buffer(kTextBufferSize);
+  const std::int32_t status = table_.GetDLLVersion(buffer.data());
+  Report({"GetDLLVersion", {}, {buffer.Trace("version")}, status});
+  return {status, Decoded(buffer)};
+}
+
+}  // namespace cardlib

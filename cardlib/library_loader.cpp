@@ -1,0 +1,123 @@
+#include "cardlib/library_loader.h"
+
+#include <utility>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
+namespace cardlib {
+namespace {
+
+#if defined(_WIN32)
+void* OpenLibrary(const std::string& name) {
+  return reinterpret_cast<void*>(LoadLibraryA(name.c_str()));
+}
+void* Symbol(void* handle, const char* name) {
+  return reinterpret_cast<void*>(
+      GetProcAddress(static_cast<HMODULE>(handle), name));
+}
+void CloseLibrary(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+std::string LastLoaderError() {
+  return "system error " + std::to_string(GetLastError());
+}
+std::string OpenedPath(void* handle, const std::string& fallback) {
+  char path[MAX_PATH] = {};
+  const DWORD n = GetModuleFileNameA(static_cast<HMODULE>(handle), path,
+                                     static_cast<DWORD>(sizeof path));
+  return n == 0 ? fallback : std::string(path, n);
+}
+#else
+void* OpenLibrary(const std::string& name) {
+  return dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+void* Symbol(void* handle, const char* name) { return dlsym(handle, name); }
+void CloseLibrary(void* handle) { dlclose(handle); }
+std::string LastLoaderError() {
+  const char* error = dlerror();
+  return error == nullptr ? std::string() : std::string(error);
+}
+std::string OpenedPath(void* handle, const std::string& fallback) {
+  link_map* map = nullptr;
+  if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr &&
+      map->l_name != nullptr && map->l_name[0] != '\0') {
+    return map->l_name;
+  }
+  return fallback;
+}
+#endif
+
+// Function pointers of different types cannot be assigned from void* without
+// a cast; this keeps that cast in one place.
+template <typename Fn>
+bool Bind(void* handle, std::string_view name, Fn& slot) {
+  void* symbol = Symbol(handle, std::string(name).c_str());
+  slot = reinterpret_cast<Fn>(symbol);
+  return symbol != nullptr;
+}
+
+}  // namespace
+
+std::string DefaultLibraryName() {
+#if defined(_WIN32)
+  return "Quabel.DLL";
+#else
+  return "libQuabel.so";
+#endif
+}
+
+std::string LoadError::Message() const {
+  if (missing_function.empty()) {
+    return "Cannot load the lock-card library " + library +
+           (detail.empty() ? std::string() : ": " + detail);
+  }
+  return "The lock-card library " + library + " has no function " +
+         missing_function;
+}
+
+LoadedLibrary::LoadedLibrary(void* handle, CardLibraryTable table,
+                             std::string path)
+    : handle_(handle), table_(table), path_(std::move(path)) {}
+
+LoadedLibrary::~LoadedLibrary() { CloseLibrary(handle_); }
+
+void* LoadedLibrary::FindSymbol(const char* name) const {
+  return Symbol(handle_, name);
+}
+
+LoadResult LoadCardLibrary(const std::string& name) {
+  void* handle = OpenLibrary(name);
+  if (handle == nullptr) {
+    return {nullptr, LoadError{name, "", LastLoaderError()}};
+  }
+  const std::string path = OpenedPath(handle, name);
+  CardLibraryTable table;
+  const std::pair<std::string_view, bool> bound[] = {
+      {kFunctionNames[0], Bind(handle, kFunctionNames[0], table.initializeUSB)},
+      {kFunctionNames[1], Bind(handle, kFunctionNames[1], table.Buzzer)},
+      {kFunctionNames[2], Bind(handle, kFunctionNames[2], table.ReadCard)},
+      {kFunctionNames[3], Bind(handle, kFunctionNames[3], table.GuestCard)},
+      {kFunctionNames[4], Bind(handle, kFunctionNames[4], table.CardErase)},
+      {kFunctionNames[5],
+       Bind(handle, kFunctionNames[5], table.GetCardTypeByCardDataStr)},
+      {kFunctionNames[6],
+       Bind(handle, kFunctionNames[6], table.GetGuestLockNoByCardDataStr)},
+      {kFunctionNames[7],
+       Bind(handle, kFunctionNames[7], table.GetGuestETimeByCardDataStr)},
+      {kFunctionNames[8], Bind(handle, kFunctionNames[8], table.GetDLLVersion)},
+  };
+  for (const auto& [function, found] : bound) {
+    if (!found) {
+      CloseLibrary(handle);
+      return {nullptr, LoadError{path, std::string(function), ""}};
+    }
+  }
+  return {
+      std::unique_ptr<LoadedLibrary>(new LoadedLibrary(handle, table, path)),
+      std::nullopt};
+}
+
+}  // namespace cardlib

@@ -1,0 +1,61 @@
+// Opens the lock-card library by its one name and binds all nine functions,
+// or says exactly what is missing.
+#ifndef CARDLIB_LIBRARY_LOADER_H_
+#define CARDLIB_LIBRARY_LOADER_H_
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cardlib/library_table.h"
+
+namespace cardlib {
+
+// "Quabel.DLL" on Windows, "libQuabel.so" elsewhere.
+std::string DefaultLibraryName();
+
+struct LoadError {
+  std::string library;           // the name or path asked for
+  std::string missing_function;  // empty when the library itself is missing
+  std::string detail;            // the system loader's own words
+
+  // One line naming the library and what is missing.
+  std::string Message() const;
+};
+
+// An opened library with its nine functions bound. Closes it on destruction,
+// so it must outlive every use of its table.
+class LoadedLibrary {
+ public:
+  ~LoadedLibrary();
+  LoadedLibrary(const LoadedLibrary&) = delete;
+  LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+
+  const CardLibraryTable& table() const { return table_; }
+  // The file the system loader actually opened.
+  const std::string& path() const { return path_; }
+  // Looks up a further export (the simulated encoder's control functions);
+  // nullptr when the library does not have it.
+  void* FindSymbol(const char* name) const;
+
+ private:
+  friend struct LoadResult LoadCardLibrary(const std::string& name);
+  LoadedLibrary(void* handle, CardLibraryTable table, std::string path);
+
+  void* handle_;
+  CardLibraryTable table_;
+  std::string path_;
+};
+
+struct LoadResult {
+  std::unique_ptr<LoadedLibrary> library;  // set on success
+  std::optional<LoadError> error;          // set on failure
+};
+
+// `name` without a slash is searched beside the program first (through the
+// program's $ORIGIN run path), then on the system's library path.
+LoadResult LoadCardLibrary(const std::string& name = DefaultLibraryName());
+
+}  // namespace cardlib
+
+#endif  // CARDLIB_LIBRARY_LOADER_H_

@@ -1,0 +1,62 @@
+// The operations behind the main window's buttons. Each reads and writes the
+// window only through CardWindow and reports through ReportBox, so it runs
+// the same under the real window and under a test's recording fakes.
+#ifndef CARDS_CARD_OPERATIONS_H_
+#define CARDS_CARD_OPERATIONS_H_
+
+#include <array>
+#include <string>
+
+#include "cardlib/card_calls.h"
+#include "cards/card_window.h"
+#include "platform/ui.h"
+
+namespace cards {
+
+class CardOperations {
+ public:
+  CardOperations(cardlib::CardLibrary& library, CardWindow& window,
+                 platform::ReportBox& reports, platform::BusyCursor& cursor,
+                 const platform::Clock& clock)
+      : library_(library),
+        window_(window),
+        reports_(reports),
+        cursor_(cursor),
+        clock_(clock) {}
+
+  // Reads the card on the encoder into CardDataBuf. True when a card was
+  // read and lies on the encoder; otherwise the reason has been reported.
+  bool ReadCardAndCheck();
+  // The text that CardDataBuf holds, up to its first NUL.
+  std::string CardDataText() const;
+
+  void ShowCardRead();         // BitBtn3: serial number and M1 ID
+  void ReadHotelIdFromCard();  // Button3: may throw platform::ConversionError
+  void IssueGuestCard();       // BitBtn2
+  void EraseCard();            // BitBtn5
+  void ShowCardType();         // BitBtn7
+  void ShowGuestLockNo();      // BitBtn8
+  void ShowGuestCheckout();    // BitBtn9
+  void OpenPort();             // Button1
+  void SoundBuzzer();          // BitBtn1
+  void ShowLibraryVersion();   // BitBtn6
+
+ private:
+  // The guest-card decode outcomes shared by the lock number and check-out
+  // time buttons, for every status but 0.
+  void ReportGuestDecodeFailure(std::int32_t status);
+  void ShowCardDataInWindow();
+
+  cardlib::CardLibrary& library_;
+  CardWindow& window_;
+  platform::ReportBox& reports_;
+  platform::BusyCursor& cursor_;
+  const platform::Clock& clock_;
+  // The last card read, kept for the program's lifetime; the library writes
+  // into it directly, so what a read leaves alone stays as it was.
+  std::array<char, cardlib::kCardDataBufferSize> CardDataBuf{};
+};
+
+}  // namespace cards
+
+#endif  // CARDS_CARD_OPERATIONS_H_

@@ -1,0 +1,89 @@
+// Decoding the card on the encoder through the library: its type, and a
+// guest card's lock number and check-out time.
+#include "cards/card_data.h"
+#include "cards/card_operations.h"
+#include "platform/typed_number.h"
+
+namespace cards {
+
+using platform::kDefaultReportCaption;
+using platform::ReportIcon;
+
+void CardOperations::ShowCardType() {
+  if (!ReadCardAndCheck()) return;
+  ShowCardDataInWindow();
+  const cardlib::CardTypeResult result =
+      library_.GetCardTypeByCardDataStr(window_.CardDataText());
+  if (result.status != 0) {
+    reports_.Show("卡数据串无效：" + platform::DecimalText(result.status),
+                  kDefaultReportCaption, ReportIcon::kWarning);
+    return;
+  }
+  // A code outside the table shows nothing at all.
+  if (const auto name = CardTypeName(result.code)) {
+    reports_.Show(*name, kDefaultReportCaption, ReportIcon::kInformation);
+  }
+}
+
+void CardOperations::ShowGuestLockNo() {
+  if (!ReadCardAndCheck()) return;
+  ShowCardDataInWindow();
+  const std::int32_t co_id = platform::TypedNumberOrZero(window_.CoIdText());
+  const cardlib::TextResult result =
+      library_.GetGuestLockNoByCardDataStr(co_id, window_.CardDataText());
+  if (result.status != 0) {
+    ReportGuestDecodeFailure(result.status);
+    return;
+  }
+  reports_.Show("锁号:\n" + result.text, kDefaultReportCaption,
+                ReportIcon::kInformation);
+}
+
+void CardOperations::ShowGuestCheckout() {
+  if (!ReadCardAndCheck()) return;
+  ShowCardDataInWindow();
+  if (!IsGuestCard(CardDataText())) {
+    // Decided here from the card itself; the library is not asked.
+    reports_.Show("不是客人卡\n" + CardDataText(), kDefaultReportCaption,
+                  ReportIcon::kWarning);
+    return;
+  }
+  const std::int32_t co_id = platform::TypedNumberOrZero(window_.CoIdText());
+  const cardlib::TextResult result =
+      library_.GetGuestETimeByCardDataStr(co_id, window_.CardDataText());
+  if (result.status != 0) {
+    ReportGuestDecodeFailure(result.status);
+    return;
+  }
+  const std::string_view t = result.text;
+  std::string text = "离店时间:\n";
+  text.append(t).append("\n");
+  text.append(Field(t, 1, 2)).append("年");
+  text.append(Field(t, 3, 4)).append("月");
+  text.append(Field(t, 5, 6)).append("日  ");
+  text.append(Field(t, 7, 8)).append(":");
+  text.append(Field(t, 9, 10));
+  reports_.Show(text, kDefaultReportCaption, ReportIcon::kInformation);
+}
+
+void CardOperations::ReportGuestDecodeFailure(std::int32_t status) {
+  std::string text;
+  switch (status) {
+    case 1:
+      text = "卡数据串无效\n";
+      break;
+    case 2:
+      text = "非本酒店卡\n";
+      break;
+    case 3:
+      text = "不是客人卡\n";
+      break;
+    default:
+      text = "未知返回值\n" + platform::DecimalText(status) + "\n";
+      break;
+  }
+  reports_.Show(text + CardDataText(), kDefaultReportCaption,
+                ReportIcon::kWarning);
+}
+
+}  // namespace cards

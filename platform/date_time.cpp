@@ -1,0 +1,40 @@
+#include "platform/date_time.h"
+
+#include <string>
+
+namespace platform {
+namespace {
+
+// Two decimal digits of a field that is expected to be in 0..99. Anything
+// out of range is folded into 0..99 so the text always stays ten characters.
+void AppendTwoDigits(std::string& out, int value) {
+  int folded = value % 100;
+  if (folded < 0) folded += 100;
+  out += static_cast<char>('0' + folded / 10);
+  out += static_cast<char>('0' + folded % 10);
+}
+
+}  // namespace
+
+std::string TenDigitDateTime(const LocalDateTime& moment) {
+  std::string text;
+  text.reserve(10);
+  AppendTwoDigits(text, moment.year);
+  AppendTwoDigits(text, moment.month);
+  AppendTwoDigits(text, moment.day);
+  AppendTwoDigits(text, moment.hour);
+  AppendTwoDigits(text, moment.minute);
+  return text;
+}
+
+LocalDateTime WithTimeOfDay(const LocalDateTime& date,
+                            const LocalDateTime& time_of_day) {
+  LocalDateTime result = date;
+  result.hour = time_of_day.hour;
+  result.minute = time_of_day.minute;
+  result.second = time_of_day.second;
+  result.millisecond = time_of_day.millisecond;
+  return result;
+}
+
+}  // namespace platform

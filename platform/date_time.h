@@ -1,0 +1,31 @@
+// Local date and time as the window's pickers and the clock hold them.
+#ifndef PLATFORM_DATE_TIME_H_
+#define PLATFORM_DATE_TIME_H_
+
+#include <string>
+
+namespace platform {
+
+struct LocalDateTime {
+  int year = 2000;
+  int month = 1;  // 1-12
+  int day = 1;    // 1-31
+  int hour = 0;   // 0-23
+  int minute = 0;
+  int second = 0;
+  int millisecond = 0;
+
+  friend bool operator==(const LocalDateTime&, const LocalDateTime&) = default;
+};
+
+// "YYMMDDHHMM": year modulo 100, month, day, hour, minute, two digits each.
+// Seconds are dropped, never rounded: 2025-01-25 12:34:56 gives "2501251234".
+std::string TenDigitDateTime(const LocalDateTime& moment);
+
+// The date of `date` with the time of day of `time_of_day`.
+LocalDateTime WithTimeOfDay(const LocalDateTime& date,
+                            const LocalDateTime& time_of_day);
+
+}  // namespace platform
+
+#endif  // PLATFORM_DATE_TIME_H_

@@ -1,0 +1,22 @@
+#include "platform/errors.h"
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+ConversionError::ConversionError(std::string_view text)
+    : std::runtime_error("'" + std::string(text) +
+                         "' is not a valid integer value") {}
+
+std::string UnhandledErrorReportText(std::string_view message) {
+  std::string report(message);
+  // Compared as an unsigned byte so that a message ending in a multibyte
+  // UTF-8 character (last byte >= 0x80) still gets its full stop.
+  if (!report.empty() && static_cast<unsigned char>(report.back()) > '.') {
+    report += '.';
+  }
+  return report;
+}
+
+}  // namespace platform

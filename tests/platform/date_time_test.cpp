@@ -1,0 +1,36 @@
+#include "platform/date_time.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+namespace platform {
+namespace {
+
+TEST(TenDigitDateTimeTest, FormatsYearMonthDayHourMinute) {
+  const struct {
+    LocalDateTime moment;
+    std::string_view text;
+  } cases[] = {
+      {{2025, 1, 25, 12, 34, 56, 0}, "2501251234"},
+      {{2000, 1, 1, 0, 0, 59, 999}, "0001010000"},
+      {{2049, 12, 31, 23, 59, 59, 999}, "4912312359"},
+      {{2105, 7, 4, 9, 5, 30, 500}, "0507040905"},
+      {{1999, 10, 9, 8, 7, 6, 0}, "9910090807"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TenDigitDateTime(c.moment), c.text);
+  }
+}
+
+TEST(WithTimeOfDayTest, TakesDateFromOneAndTimeFromTheOther) {
+  const LocalDateTime date{2025, 1, 25, 12, 34, 56, 789};
+  const LocalDateTime time{1999, 6, 30, 7, 8, 9, 10};
+  EXPECT_EQ(WithTimeOfDay(date, time),
+            (LocalDateTime{2025, 1, 25, 7, 8, 9, 10}));
+  EXPECT_EQ(WithTimeOfDay(time, date),
+            (LocalDateTime{1999, 6, 30, 12, 34, 56, 789}));
+}
+
+}  // namespace
+}  // namespace platform
