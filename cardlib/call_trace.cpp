@@ -1,0 +1,120 @@
+#include "cardlib/call_trace.h"
+
+#include <cstdio>
+
+#include "platform/gb2312.h"
+
+namespace cardlib {
+namespace {
+
+std::string TwoDigits(int value, int width = 2) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%0*d", width, value);
+  return text;
+}
+
+std::string TimeOfDay(const platform::LocalDateTime& at) {
+  return TwoDigits(at.hour) + ":" + TwoDigits(at.minute) + ":" +
+         TwoDigits(at.second) + "." + TwoDigits(at.millisecond, 3);
+}
+
+// Control characters would break the trace's lines or vanish; show them
+// as escapes instead.
+std::string Printable(std::string_view utf8) {
+  std::string text;
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+      text += escape;
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+// A text as the program shows it, then the bytes that actually crossed.
+std::string QuotedText(const TracedValue& value) {
+  std::string text =
+      "\"" + Printable(platform::DecodeGb2312(value.bytes)) + "\"";
+  if (!value.bytes.empty()) text += " [" + HexBytes(value.bytes) + "]";
+  return text;
+}
+
+std::string Argument(const TracedValue& value) {
+  if (value.number) return value.name + "=" + std::to_string(*value.number);
+  return value.name + "=" + QuotedText(value);
+}
+
+}  // namespace
+
+std::string HexBytes(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  hex.reserve(bytes.size() * 3);
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (!hex.empty()) hex += ' ';
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 0x0F];
+  }
+  return hex;
+}
+
+std::optional<std::string> StatusMeaning(std::string_view function,
+                                         std::int32_t status) {
+  if (status == kTextNotEncodable) {
+    return "not called: a text has no GB2312 form";
+  }
+  if (status == 0) return "success";
+  if (function == "ReadCard" && status == 1) return "read failure";
+  if (function == "GetCardTypeByCardDataStr") return "invalid card data";
+  if (function == "GetGuestLockNoByCardDataStr" ||
+      function == "GetGuestETimeByCardDataStr") {
+    switch (status) {
+      case 1:
+        return "invalid card data";
+      case 2:
+        return "card of another hotel";
+      case 3:
+        return "not a guest card";
+      default:
+        return "unrecognised";
+    }
+  }
+  return std::nullopt;
+}
+
+std::string FormatCallRecord(const CallRecord& record,
+                             const platform::LocalDateTime& at) {
+  std::string text = TimeOfDay(at) + "  " + record.function + "(";
+  for (std::size_t i = 0; i < record.arguments.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += Argument(record.arguments[i]);
+  }
+  text += ")";
+  if (!record.called) {
+    text += "  not called";
+  } else {
+    text += " = " + std::to_string(record.status);
+  }
+  if (const auto meaning = StatusMeaning(record.function, record.status)) {
+    text += "  (" + *meaning + ")";
+  }
+  for (const TracedValue& output : record.outputs) {
+    text += "\n    " + output.name + " -> " + QuotedText(output);
+    if (!output.terminated) {
+      text +=
+          "  no NUL within " + std::to_string(output.buffer_size) + " bytes";
+    }
+    if (output.overran) {
+      text += "  WROTE PAST THE END of its " +
+              std::to_string(output.buffer_size) + "-byte buffer";
+    }
+  }
+  return text;
+}
+
+}  // namespace cardlib
