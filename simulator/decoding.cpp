@@ -1,0 +1,54 @@
+#include "simulator/decoding.h"
+
+#include "simulator/card_model.h"
+#include "simulator/status_codes.h"
+
+namespace simulator {
+namespace {
+
+// The guest card behind `card_data` for `hotel_id`, or the status why not.
+std::optional<Card> GuestCardOf(std::int64_t hotel_id,
+                                std::string_view card_data, int& status) {
+  std::optional<Card> card = ParseCard(card_data);
+  if (!card) {
+    status = QUABEL_SIM_READ_FAILED_OR_INVALID;
+  } else if (card->IsBlank()) {
+    status = QUABEL_SIM_NOT_GUEST_CARD;
+  } else if (card->hotel_id != hotel_id) {
+    status = QUABEL_SIM_OTHER_HOTEL;
+  } else if (!card->IsGuest()) {
+    status = QUABEL_SIM_NOT_GUEST_CARD;
+  } else {
+    status = QUABEL_SIM_OK;
+    return card;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<char> DecodeCardType(std::string_view card_data) {
+  std::optional<Card> card = ParseCard(card_data);
+  if (!card) return std::nullopt;
+  return card->TypeCode();
+}
+
+DecodeResult DecodeGuestLockNumber(std::int64_t hotel_id,
+                                   std::string_view card_data) {
+  DecodeResult result;
+  if (auto card = GuestCardOf(hotel_id, card_data, result.status)) {
+    result.text = card->lock_number;
+  }
+  return result;
+}
+
+DecodeResult DecodeGuestCheckout(std::int64_t hotel_id,
+                                 std::string_view card_data) {
+  DecodeResult result;
+  if (auto card = GuestCardOf(hotel_id, card_data, result.status)) {
+    result.text = card->checkout_time;
+  }
+  return result;
+}
+
+}  // namespace simulator

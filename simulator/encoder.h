@@ -1,0 +1,97 @@
+// The simulated encoder: one port, the card in its field and the deck of
+// cards a tester can lay there. Not thread-safe; the exported functions
+// serialise access.
+#ifndef SIMULATOR_ENCODER_H_
+#define SIMULATOR_ENCODER_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/date_time.h"
+#include "simulator/card_model.h"
+
+namespace simulator {
+
+inline constexpr int kEncoderPort = 1;
+// The demo hotel of the start card, and the other hotel of the deck.
+inline constexpr std::int32_t kDemoHotelId = 0x012345;   // 74565
+inline constexpr std::int32_t kOtherHotelId = 0x070123;  // 459043
+
+// Deck positions, in the order QuabelSim_CardName lists them.
+enum DeckIndex : int {
+  kStartGuestCard = 0,
+  kBlankCard,
+  kOtherHotelGuestCard,
+  kMasterCard,
+  kLargerM1Card,
+  kCardWithoutM1Id,
+  kDeckSize
+};
+
+inline constexpr int kNoCard = -1;
+
+// What ReadCard shows when the field is empty: 5-6 are "00".
+inline constexpr std::string_view kNoCardData =
+    "00000000000000000000000000000000";
+inline constexpr std::string_view kReadFailedText = "读卡失败[Read failed]";
+
+struct DeckEntry {
+  std::string name;  // UTF-8, Chinese then the English name in brackets
+  Card card;
+};
+
+struct GuestRequest {
+  std::int64_t hotel_id = 0;
+  std::int64_t dai = 0;
+  // No value stands for a null pointer from the caller.
+  std::optional<std::string> issue_time;
+  std::optional<std::string> checkout_time;
+  std::optional<std::string> lock_number;
+};
+
+struct EncoderResult {
+  int status = 0;
+  // The card string on success; for a failed read, kReadFailedText.
+  std::string text;
+};
+
+class Encoder {
+ public:
+  // `now` dates the guest cards of the start deck: issued now, checking out
+  // tomorrow at noon.
+  explicit Encoder(const platform::LocalDateTime& now);
+
+  void Reset(const platform::LocalDateTime& now);
+
+  int OpenPort(int port);
+  int Beep(int port) const;
+  EncoderResult Read(int port) const;
+  EncoderResult WriteGuest(int port, const GuestRequest& request);
+  EncoderResult Erase(int port, std::int64_t hotel_id);
+
+  int DeckSize() const { return static_cast<int>(deck_.size()); }
+  // Null for an index outside the deck.
+  const DeckEntry* Entry(int index) const;
+  int CardInField() const { return in_field_; }
+  // kNoCard takes the card away. False for any other index outside the deck.
+  bool PutCard(int index);
+  void SetReadFails(bool on) { read_fails_ = on; }
+  bool read_fails() const { return read_fails_; }
+
+ private:
+  bool PortOpen(int port) const;
+  // Status of reaching the card in the field; 0 when it can be read.
+  int CardAccess() const;
+
+  bool port_open_ = false;
+  bool read_fails_ = false;
+  int in_field_ = kStartGuestCard;
+  std::uint32_t next_serial_ = 0;
+  std::vector<DeckEntry> deck_;
+};
+
+}  // namespace simulator
+
+#endif  // SIMULATOR_ENCODER_H_

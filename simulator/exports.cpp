@@ -1,0 +1,249 @@
+// The exported C functions. They only turn C arguments into C++ ones, hold
+// the lock around the one encoder, and copy results into the caller's
+// buffers, which are never written past their size.
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cardlib/card_library.h"
+#include "platform/date_time.h"
+#include "platform/gb2312.h"
+#include "simulator/decoding.h"
+#include "simulator/encoder.h"
+#include "simulator/simulator_control.h"
+#include "simulator/status_codes.h"
+
+namespace {
+
+constexpr std::string_view kVersionText = "模拟发卡器[Simulated encoder] V1.0";
+
+platform::LocalDateTime LocalNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+#if defined(_WIN32)
+  localtime_s(&parts, &now);
+#else
+  localtime_r(&now, &parts);
+#endif
+  platform::LocalDateTime moment;
+  moment.year = parts.tm_year + 1900;
+  moment.month = parts.tm_mon + 1;
+  moment.day = parts.tm_mday;
+  moment.hour = parts.tm_hour;
+  moment.minute = parts.tm_min;
+  moment.second = parts.tm_sec;
+  return moment;
+}
+
+struct State {
+  std::mutex mutex;
+  simulator::Encoder encoder{LocalNow()};
+};
+
+State& TheState() {
+  static State state;
+  return state;
+}
+
+// Copies as much of `bytes` as fits before the NUL in `capacity` bytes.
+void CopyOut(std::string_view bytes, char* buf, std::size_t capacity) {
+  const std::size_t n = bytes.size() < capacity ? bytes.size() : capacity - 1;
+  std::memcpy(buf, bytes.data(), n);
+  buf[n] = '\0';
+}
+
+// The control functions' texts: cut at a UTF-8 character boundary, never
+// past `size`, and the full length returned so a caller can ask again.
+int CopyUtf8Bounded(std::string_view text, char* buf, int size) {
+  if (buf != nullptr && size > 0) {
+    std::size_t n = text.size();
+    if (n >= static_cast<std::size_t>(size)) {
+      n = static_cast<std::size_t>(size) - 1;
+      while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) {
+        --n;
+      }
+    }
+    std::memcpy(buf, text.data(), n);
+    buf[n] = '\0';
+  }
+  return static_cast<int>(text.size());
+}
+
+std::optional<std::string> TextArgument(const char* text) {
+  if (text == nullptr) return std::nullopt;
+  return std::string(text);
+}
+
+// GB2312 bytes of one of our own texts into a caller's buffer.
+int CopyOutGb2312(std::string_view utf8, char* buf, std::size_t capacity,
+                  int status) {
+  std::optional<std::string> bytes = platform::EncodeGb2312(utf8);
+  if (!bytes) {
+    buf[0] = '\0';
+    return QUABEL_SIM_TEXT_NOT_ENCODABLE;
+  }
+  CopyOut(*bytes, buf, capacity);
+  return status;
+}
+
+}  // namespace
+
+extern "C" {
+
+QUABEL_API int QUABEL_CALL initializeUSB(int port) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  return state.encoder.OpenPort(port);
+}
+
+QUABEL_API int QUABEL_CALL Buzzer(int port, int /*duration*/) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  return state.encoder.Beep(port);
+}
+
+QUABEL_API int QUABEL_CALL ReadCard(int port, char* card_data_buf129) {
+  if (card_data_buf129 == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
+  State& state = TheState();
+  simulator::EncoderResult result;
+  {
+    std::lock_guard lock(state.mutex);
+    result = state.encoder.Read(port);
+  }
+  if (result.status == QUABEL_SIM_READ_FAILED_OR_INVALID) {
+    return CopyOutGb2312(result.text, card_data_buf129,
+                         QUABEL_CARD_DATA_BUFFER_SIZE, result.status);
+  }
+  CopyOut(result.text, card_data_buf129, QUABEL_CARD_DATA_BUFFER_SIZE);
+  return result.status;
+}
+
+QUABEL_API int QUABEL_CALL GuestCard(int port, int coID, int /*reserved1*/,
+                                     int Dai, int /*reserved2*/,
+                                     int /*reserved3*/, const char* issue_time,
+                                     const char* checkout_time,
+                                     const char* LockNo,
+                                     char* card_data_buf257) {
+  if (card_data_buf257 == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
+  simulator::GuestRequest request;
+  request.hotel_id = coID;
+  request.dai = Dai;
+  request.issue_time = TextArgument(issue_time);
+  request.checkout_time = TextArgument(checkout_time);
+  request.lock_number = TextArgument(LockNo);
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  const simulator::EncoderResult result =
+      state.encoder.WriteGuest(port, request);
+  CopyOut(result.text, card_data_buf257, QUABEL_TEXT_BUFFER_SIZE);
+  return result.status;
+}
+
+QUABEL_API int QUABEL_CALL CardErase(int port, int coID,
+                                     char* card_data_buf257) {
+  if (card_data_buf257 == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  const simulator::EncoderResult result = state.encoder.Erase(port, coID);
+  CopyOut(result.text, card_data_buf257, QUABEL_TEXT_BUFFER_SIZE);
+  return result.status;
+}
+
+QUABEL_API int QUABEL_CALL GetCardTypeByCardDataStr(const char* cardHexStr,
+                                                    char* code) {
+  if (code == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
+  if (cardHexStr == nullptr) return QUABEL_SIM_READ_FAILED_OR_INVALID;
+  const std::optional<char> type = simulator::DecodeCardType(cardHexStr);
+  if (!type) return QUABEL_SIM_READ_FAILED_OR_INVALID;
+  *code = *type;
+  return QUABEL_SIM_OK;
+}
+
+QUABEL_API int QUABEL_CALL GetGuestLockNoByCardDataStr(int coID,
+                                                       const char* cardHexStr,
+                                                       char* lock_no_buf33) {
+  if (lock_no_buf33 == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
+  lock_no_buf33[0] = '\0';
+  if (cardHexStr == nullptr) return QUABEL_SIM_READ_FAILED_OR_INVALID;
+  const simulator::DecodeResult result =
+      simulator::DecodeGuestLockNumber(coID, cardHexStr);
+  CopyOut(result.text, lock_no_buf33, QUABEL_SHORT_BUFFER_SIZE);
+  return result.status;
+}
+
+QUABEL_API int QUABEL_CALL GetGuestETimeByCardDataStr(int coID,
+                                                      const char* cardHexStr,
+                                                      char* checkout_buf33) {
+  if (checkout_buf33 == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
+  checkout_buf33[0] = '\0';
+  if (cardHexStr == nullptr) return QUABEL_SIM_READ_FAILED_OR_INVALID;
+  const simulator::DecodeResult result =
+      simulator::DecodeGuestCheckout(coID, cardHexStr);
+  CopyOut(result.text, checkout_buf33, QUABEL_SHORT_BUFFER_SIZE);
+  return result.status;
+}
+
+QUABEL_API int QUABEL_CALL GetDLLVersion(char* version_buf257) {
+  if (version_buf257 == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
+  return CopyOutGb2312(kVersionText, version_buf257, QUABEL_TEXT_BUFFER_SIZE,
+                       QUABEL_SIM_OK);
+}
+
+QUABEL_API int QUABEL_CALL QuabelSim_DeckSize(void) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  return state.encoder.DeckSize();
+}
+
+QUABEL_API int QUABEL_CALL QuabelSim_CardName(int index, char* buf, int size) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  const simulator::DeckEntry* entry = state.encoder.Entry(index);
+  if (entry == nullptr) return QUABEL_SIM_BAD_DECK_INDEX;
+  return CopyUtf8Bounded(entry->name, buf, size);
+}
+
+QUABEL_API int QUABEL_CALL QuabelSim_CardData(int index, char* buf, int size) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  const simulator::DeckEntry* entry = state.encoder.Entry(index);
+  if (entry == nullptr) return QUABEL_SIM_BAD_DECK_INDEX;
+  return CopyUtf8Bounded(simulator::EncodeCard(entry->card), buf, size);
+}
+
+QUABEL_API int QUABEL_CALL QuabelSim_CardInField(void) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  return state.encoder.CardInField();
+}
+
+QUABEL_API int QUABEL_CALL QuabelSim_PutCard(int index) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  return state.encoder.PutCard(index) ? QUABEL_SIM_OK
+                                      : QUABEL_SIM_BAD_DECK_INDEX;
+}
+
+QUABEL_API int QUABEL_CALL QuabelSim_SetReadFails(int on) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  state.encoder.SetReadFails(on != 0);
+  return QUABEL_SIM_OK;
+}
+
+QUABEL_API int QUABEL_CALL QuabelSim_ReadFails(void) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  return state.encoder.read_fails() ? 1 : 0;
+}
+
+QUABEL_API void QUABEL_CALL QuabelSim_Reset(void) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  state.encoder.Reset(LocalNow());
+}
+
+}  // extern "C"
