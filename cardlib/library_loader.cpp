@@ -1,5 +1,6 @@
 #include "cardlib/library_loader.h"
 
+#include <string>
 #include <utility>
 
 #if defined(_WIN32)
@@ -7,6 +8,9 @@
 #else
 #include <dlfcn.h>
 #include <link.h>
+
+#include <filesystem>
+#include <system_error>
 #endif
 
 namespace cardlib {
@@ -31,8 +35,24 @@ std::string OpenedPath(void* handle, const std::string& fallback) {
   return n == 0 ? fallback : std::string(path, n);
 }
 #else
+// A bare name is looked for beside the program first. The $ORIGIN run path
+// says the same, but a dlopen wrapped by a sanitizer runtime searches from
+// the runtime's own location instead, so we do not rely on it.
+std::string BesideProgram(const std::string& name) {
+  if (name.find('/') != std::string::npos) return {};
+  std::error_code error;
+  const std::filesystem::path program =
+      std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  const std::filesystem::path candidate = program.parent_path() / name;
+  return std::filesystem::exists(candidate, error) ? candidate.string()
+                                                   : std::string();
+}
+
 void* OpenLibrary(const std::string& name) {
-  return dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  const std::string beside = BesideProgram(name);
+  return dlopen(beside.empty() ? name.c_str() : beside.c_str(),
+                RTLD_NOW | RTLD_LOCAL);
 }
 void* Symbol(void* handle, const char* name) { return dlsym(handle, name); }
 void CloseLibrary(void* handle) { dlclose(handle); }

@@ -1,0 +1,104 @@
+// The program: checks for a screen, binds the lock-card library, then shows
+// the main window until it is closed.
+#include <QApplication>
+#include <QKeySequence>
+#include <QMessageBox>
+#include <QShortcut>
+#include <QString>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/app_title.h"
+#include "app/encoder_panel.h"
+#include "app/fonts.h"
+#include "app/main_window.h"
+#include "app/qt_platform.h"
+#include "cardlib/card_calls.h"
+#include "cardlib/library_loader.h"
+#include "cardlib/simulator_controls.h"
+
+namespace {
+
+bool IsSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0';
+}
+
+// Without a display Qt would abort with a platform-plugin message that does
+// not say what to do; we say it ourselves.
+bool HasDisplay(int argc, char** argv) {
+#if defined(__unix__) && !defined(__APPLE__)
+  if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") ||
+      std::getenv("QT_QPA_PLATFORM") != nullptr) {
+    return true;
+  }
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-platform") == 0) return true;
+  }
+  return false;
+#else
+  (void)argc;
+  (void)argv;
+  return true;
+#endif
+}
+
+// Platforms that draw nowhere: a message box there could never be closed.
+bool ShowsWindows() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") &&
+         platform != QLatin1String("minimal");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!HasDisplay(argc, argv)) {
+    std::fprintf(stderr,
+                 "lockcard_demo: no display (DISPLAY and WAYLAND_DISPLAY are "
+                 "unset); run it under Xvfb: xvfb-run -a %s\n",
+                 argv[0]);
+    return 2;
+  }
+
+  QApplication application(argc, argv);
+  app::InstallFontSubstitutes();
+  QApplication::setStyle(QStringLiteral("Windows"));
+
+  cardlib::LoadResult loaded = cardlib::LoadCardLibrary();
+  if (!loaded.library) {
+    const std::string message =
+        loaded.error ? loaded.error->Message() : cardlib::DefaultLibraryName();
+    std::fprintf(stderr, "%s\n", message.c_str());
+    if (ShowsWindows()) {
+      QMessageBox::critical(nullptr, QString::fromUtf8(app::kApplicationTitle),
+                            QString::fromStdString(message));
+    }
+    return 1;
+  }
+
+  cardlib::CardLibrary library(loaded.library->table());
+  app::SystemClock clock;
+  const cardlib::LoadedLibrary& bound = *loaded.library;
+  app::EncoderPanel panel(
+      bound.path(),
+      cardlib::SimulatorControls::Find(
+          [&bound](const char* name) { return bound.FindSymbol(name); }),
+      clock);
+  library.SetObserver(&panel);
+
+  TForm1 Form1(library, clock);
+  // F12 brings the panel back after it was closed.
+  QShortcut show_panel(QKeySequence(Qt::Key_F12), &Form1);
+  QObject::connect(&show_panel, &QShortcut::activated,
+                   [&] { panel.ShowBeside(Form1); });
+  Form1.show();
+  panel.ShowBeside(Form1);
+  // The main window keeps the focus; the panel only sits beside it.
+  Form1.activateWindow();
+  QApplication::exec();
+  library.SetObserver(nullptr);
+  return 0;
+}
