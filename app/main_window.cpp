@@ -459,6 +459,9 @@ std::string TForm1::CardDataText() const {
 }
 void TForm1::SetCardDataText(std::string_view text) {
   edt_CardData->setText(FromUtf8(text));
+  // Show the string from its start, where the fields the operator reads
+  // are; a long string then runs off the right edge as in any edit box.
+  edt_CardData->setCursorPosition(0);
 }
 
 platform::LocalDateTime TForm1::CheckoutDate() const {
