@@ -1,5 +1,5 @@
 // The card as the simulated encoder holds it, and its card data string.
-// Positions are counted from 1, as the program counts them; docs/simulator.md
+// Positions are counted from 1, as the program counts them; the README
 // has the full layout.
 #ifndef SIMULATOR_CARD_MODEL_H_
 #define SIMULATOR_CARD_MODEL_H_
