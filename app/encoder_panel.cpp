@@ -160,6 +160,12 @@ void EncoderPanel::ShowBeside(const QWidget& main_window) {
   activateWindow();
 }
 
+void EncoderPanel::BindShowKey(QWidget& main_window) {
+  auto* key = new QShortcut(QKeySequence(Qt::Key_F12), &main_window);
+  connect(key, &QShortcut::activated, this,
+          [this, &main_window] { ShowBeside(main_window); });
+}
+
 QString EncoderPanel::TraceText() const { return trace_->toPlainText(); }
 
 void EncoderPanel::CopyTrace() {

@@ -37,6 +37,8 @@ class EncoderPanel : public QWidget, public cardlib::CallObserver {
   // Shows the panel beside `main_window`, on the side where the screen has
   // room, and brings it to the front.
   void ShowBeside(const QWidget& main_window);
+  // Lets F12 on `main_window` bring the panel back after it was closed.
+  void BindShowKey(QWidget& main_window);
 
   QString TraceText() const;
 

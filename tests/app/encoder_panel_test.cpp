@@ -121,6 +121,22 @@ class EncoderPanelTest : public QObject {
              reports_.reports[0].text.c_str());
   }
 
+  void ClosingThePanelLeavesTheProgramAndF12BringsItBack() {
+    BuildOnSimulator();
+    panel_->BindShowKey(*window_);
+    panel_->ShowBeside(*window_);
+    QVERIFY(panel_->isVisible());
+    QVERIFY(!panel_->testAttribute(Qt::WA_QuitOnClose));
+    panel_->close();
+    QVERIFY(!panel_->isVisible());
+    QVERIFY(window_->isVisible());
+
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QTest::keyClick(window_.get(), Qt::Key_F12);
+    QTRY_VERIFY(panel_->isVisible());
+  }
+
   void WrittenCardKeepsItsContentsInTheDeck() {
     BuildOnSimulator();
     Click("Button1");
