@@ -1,0 +1,143 @@
+#include "app/program.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMessageBox>
+#include <QString>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "app/app_title.h"
+#include "app/encoder_panel.h"
+#include "app/fonts.h"
+#include "app/main_window.h"
+#include "app/qt_platform.h"
+#include "cardlib/card_calls.h"
+#include "cardlib/library_loader.h"
+#include "cardlib/simulator_controls.h"
+
+namespace {
+
+bool IsSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0';
+}
+
+// Without a display Qt would abort with a platform-plugin message that does
+// not say what to do; we say it ourselves.
+bool HasDisplay(int argc, char** argv) {
+#if defined(__unix__) && !defined(__APPLE__)
+  if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") ||
+      std::getenv("QT_QPA_PLATFORM") != nullptr) {
+    return true;
+  }
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-platform") == 0) return true;
+  }
+  return false;
+#else
+  (void)argc;
+  (void)argv;
+  return true;
+#endif
+}
+
+// Platforms that draw nowhere: a message box there could never be closed.
+bool ShowsWindows() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") &&
+         platform != QLatin1String("minimal");
+}
+
+// Runs `action` once, after `window`'s first frame has been painted.
+class AfterFirstPaint : public QObject {
+ public:
+  AfterFirstPaint(QWidget& window, std::function<void()> action)
+      : QObject(&window), action_(std::move(action)) {
+    window.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && action_) {
+      // Queued: the frame being painted now finishes first.
+      QMetaObject::invokeMethod(
+          this, [action = std::move(action_)] { action(); },
+          Qt::QueuedConnection);
+      action_ = nullptr;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
+void RunAfterFirstPaint(QWidget& window, std::function<void()> action) {
+  new AfterFirstPaint(window, std::move(action));
+}
+
+}  // namespace
+
+namespace app {
+
+int RunProgram(int argc, char** argv,
+               const std::function<void(QWidget& main_window)>& when_shown) {
+  if (!HasDisplay(argc, argv)) {
+    std::fprintf(stderr,
+                 "lockcard_demo: no display (DISPLAY and WAYLAND_DISPLAY are "
+                 "unset); run it under Xvfb: xvfb-run -a %s\n",
+                 argv[0]);
+    return 2;
+  }
+
+  QApplication application(argc, argv);
+  app::InstallFontSubstitutes();
+  QApplication::setStyle(QStringLiteral("Windows"));
+
+  cardlib::LoadResult loaded = cardlib::LoadCardLibrary();
+  if (!loaded.library) {
+    const std::string message =
+        loaded.error ? loaded.error->Message() : cardlib::DefaultLibraryName();
+    std::fprintf(stderr, "%s\n", message.c_str());
+    if (ShowsWindows()) {
+      QMessageBox::critical(nullptr, QString::fromUtf8(app::kApplicationTitle),
+                            QString::fromStdString(message));
+    }
+    return 1;
+  }
+
+  cardlib::CardLibrary library(loaded.library->table());
+  app::SystemClock clock;
+  TForm1 Form1(library, clock);
+  Form1.show();
+
+  // The panel follows once the main window has painted, so the window the
+  // operator works in is up first. Nothing can be clicked before then, so
+  // no library call escapes the trace.
+  const cardlib::LoadedLibrary& bound = *loaded.library;
+  std::unique_ptr<app::EncoderPanel> panel;
+  RunAfterFirstPaint(Form1, [&] {
+    panel = std::make_unique<app::EncoderPanel>(
+        bound.path(),
+        cardlib::SimulatorControls::Find(
+            [&bound](const char* name) { return bound.FindSymbol(name); }),
+        clock);
+    library.SetObserver(panel.get());
+    panel->BindShowKey(Form1);
+    panel->ShowBeside(Form1);
+    // The main window keeps the focus; the panel only sits beside it.
+    Form1.activateWindow();
+  });
+  if (when_shown) when_shown(Form1);
+  QApplication::exec();
+  library.SetObserver(nullptr);
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,24 @@
+// The whole program behind main(): checks for a screen, binds the lock-card
+// library, shows the main window with the encoder panel beside it and runs
+// until the window is closed. Kept apart from main() so that a start-up
+// probe can run exactly the same code and stop once the window is up.
+#ifndef APP_PROGRAM_H_
+#define APP_PROGRAM_H_
+
+#include <functional>
+
+class QWidget;
+
+namespace app {
+
+// Returns the program's exit status: 0 after a normal close, 1 when the
+// library cannot be bound, 2 without a display. `when_shown`, if set, is
+// called once right after the main window has been shown, before the event
+// loop starts; the encoder panel follows the window's first frame.
+int RunProgram(
+    int argc, char** argv,
+    const std::function<void(QWidget& main_window)>& when_shown = {});
+
+}  // namespace app
+
+#endif  // APP_PROGRAM_H_
