@@ -5,9 +5,21 @@
 
 namespace platform {
 
+namespace {
+
+// Appended piece by piece: GCC 12 reports a false -Wrestrict on
+// "'" + std::string(...) in optimised builds.
+std::string ConversionMessage(std::string_view text) {
+  std::string message = "'";
+  message.append(text);
+  message.append("' is not a valid integer value");
+  return message;
+}
+
+}  // namespace
+
 ConversionError::ConversionError(std::string_view text)
-    : std::runtime_error("'" + std::string(text) +
-                         "' is not a valid integer value") {}
+    : std::runtime_error(ConversionMessage(text)) {}
 
 std::string UnhandledErrorReportText(std::string_view message) {
   std::string report(message);
