@@ -27,6 +27,9 @@
 extern "C" {
 #endif
 
+// The names and the C typedefs below are the library's own and fixed.
+// NOLINTBEGIN(readability-identifier-naming, modernize-use-using)
+
 // Output buffer sizes that every caller provides.
 enum {
   QUABEL_CARD_DATA_BUFFER_SIZE = 129, /* ReadCard */
@@ -69,6 +72,8 @@ typedef int(QUABEL_CALL* GetGuestLockNoByCardDataStr_fn)(int, const char*,
 typedef int(QUABEL_CALL* GetGuestETimeByCardDataStr_fn)(int, const char*,
                                                         char*);
 typedef int(QUABEL_CALL* GetDLLVersion_fn)(char*);
+
+// NOLINTEND(readability-identifier-naming, modernize-use-using)
 
 #ifdef __cplusplus
 }

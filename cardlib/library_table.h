@@ -9,6 +9,8 @@
 
 namespace cardlib {
 
+// Each member is named after the export it binds.
+// NOLINTBEGIN(readability-identifier-naming)
 struct CardLibraryTable {
   initializeUSB_fn initializeUSB = nullptr;
   Buzzer_fn Buzzer = nullptr;
@@ -20,6 +22,7 @@ struct CardLibraryTable {
   GetGuestETimeByCardDataStr_fn GetGuestETimeByCardDataStr = nullptr;
   GetDLLVersion_fn GetDLLVersion = nullptr;
 };
+// NOLINTEND(readability-identifier-naming)
 
 // The exported names, in the order the library documents them.
 inline constexpr std::array<std::string_view, 9> kFunctionNames = {

@@ -29,7 +29,7 @@ std::optional<SimulatorControls> SimulatorControls::Find(
   return controls;
 }
 
-std::string SimulatorControls::Text(TextFn fn, int index) const {
+std::string SimulatorControls::Text(TextFn fn, int index) {
   // The functions return the length they need, so one retry always fits.
   std::vector<char> buffer(256, '\0');
   int needed = fn(index, buffer.data(), static_cast<int>(buffer.size()));

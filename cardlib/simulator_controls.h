@@ -34,7 +34,7 @@ class SimulatorControls {
   using TextFn = int(QUABEL_CALL*)(int, char*, int);
   using IntArgFn = int(QUABEL_CALL*)(int);
 
-  std::string Text(TextFn fn, int index) const;
+  static std::string Text(TextFn fn, int index);
 
   IntFn deck_size_ = nullptr;
   TextFn card_name_ = nullptr;

@@ -54,6 +54,8 @@ class CardOperations {
   const platform::Clock& clock_;
   // The last card read, kept for the program's lifetime; the library writes
   // into it directly, so what a read leaves alone stays as it was.
+  // The name is the program's own, kept so the code reads as its design does.
+  // NOLINTNEXTLINE(readability-identifier-naming)
   std::array<char, cardlib::kCardDataBufferSize> CardDataBuf{};
 };
 

@@ -29,7 +29,11 @@ class Converter {
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  // (iconv_t)-1 is how iconv_open says it failed.
+  bool ok() const {
+    return cd_ !=
+           reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+  }
 
   // Converts as much of [*in, *in + *in_left) as possible, appending to
   // `out`. Returns 0 when everything was converted, otherwise the errno
@@ -72,40 +76,41 @@ std::string DecodeAsciiOnly(std::string_view bytes) {
   return text;
 }
 
+// What a UTF-8 lead byte allows: the length of its sequence (0 when it
+// cannot start one) and the range of the byte after it.
+struct Utf8Lead {
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+};
+
+Utf8Lead Utf8LeadOf(unsigned char lead) {
+  if (lead < 0x80) return {1};
+  if (lead >= 0xC2 && lead <= 0xDF) return {2};
+  if (lead == 0xE0) return {3, 0xA0};        // overlong
+  if (lead == 0xED) return {3, 0x80, 0x9F};  // surrogates
+  if (lead >= 0xE1 && lead <= 0xEF) return {3};
+  if (lead == 0xF0) return {4, 0x90};        // overlong
+  if (lead == 0xF4) return {4, 0x80, 0x8F};  // above U+10FFFF
+  if (lead >= 0xF1 && lead <= 0xF3) return {4};
+  return {};
+}
+
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF,
 // no truncated sequence. Checked here rather than left to iconv so that the
 // outcome does not depend on how lenient the C library happens to be.
 bool IsValidUtf8(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;   // overlong
-      if (lead == 0xED) high = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;   // overlong
-      if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
-    } else {
-      return false;
-    }
-    if (text.size() - i < length) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const unsigned char trail = static_cast<unsigned char>(text[i + k]);
-      const unsigned char min = k == 1 ? low : 0x80;
-      const unsigned char max = k == 1 ? high : 0xBF;
+    const Utf8Lead lead = Utf8LeadOf(static_cast<unsigned char>(text[i]));
+    if (lead.length == 0 || text.size() - i < lead.length) return false;
+    for (std::size_t k = 1; k < lead.length; ++k) {
+      const auto trail = static_cast<unsigned char>(text[i + k]);
+      const unsigned char min = k == 1 ? lead.low : 0x80;
+      const unsigned char max = k == 1 ? lead.high : 0xBF;
       if (trail < min || trail > max) return false;
     }
-    i += length;
+    i += lead.length;
   }
   return true;
 }
@@ -146,6 +151,10 @@ std::optional<std::string> EncodeGb2312(std::string_view utf8) {
   const char* in = utf8.data();
   std::size_t in_left = utf8.size();
   if (converter.Convert(&in, &in_left, bytes) != 0) return std::nullopt;
+  // glibc drops some characters without an error (the tag characters
+  // U+E0000-U+E007F among them); only bytes that read back as the very text
+  // are the text.
+  if (DecodeGb2312(bytes) != utf8) return std::nullopt;
   return bytes;
 }
 

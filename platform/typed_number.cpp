@@ -40,7 +40,7 @@ std::optional<std::uint32_t> ParseHexDigits(std::string_view digits) {
     const int digit = HexDigitValue(c);
     if (digit < 0) return std::nullopt;
     value = value * 16 + static_cast<std::uint64_t>(digit);
-    if (value > 0xFFFFFFFFull) return std::nullopt;
+    if (value > 0xFFFFFFFFULL) return std::nullopt;
   }
   return static_cast<std::uint32_t>(value);
 }
@@ -54,7 +54,7 @@ std::optional<std::uint64_t> ParseDecimalDigits(std::string_view digits) {
     value = value * 10 + static_cast<std::uint64_t>(c - '0');
     // Past 2^31 nothing can fit any more; stopping here keeps long digit
     // runs from wrapping the 64-bit accumulator.
-    if (value > 0x80000000ull) return std::nullopt;
+    if (value > 0x80000000ULL) return std::nullopt;
   }
   return value;
 }
@@ -79,18 +79,18 @@ std::optional<std::int32_t> TryParseTypedNumber(std::string_view text) {
     if (!pattern) return std::nullopt;
     // Negation in uint32_t wraps by definition; the conversion to int32_t is
     // two's complement since C++20.
-    const std::uint32_t bits = negative ? 0u - *pattern : *pattern;
+    const std::uint32_t bits = negative ? 0U - *pattern : *pattern;
     return static_cast<std::int32_t>(bits);
   }
 
   const std::optional<std::uint64_t> magnitude = ParseDecimalDigits(rest);
   if (!magnitude) return std::nullopt;
   if (negative) {
-    if (*magnitude > 0x80000000ull) return std::nullopt;
-    return static_cast<std::int32_t>(0u -
+    if (*magnitude > 0x80000000ULL) return std::nullopt;
+    return static_cast<std::int32_t>(0U -
                                      static_cast<std::uint32_t>(*magnitude));
   }
-  if (*magnitude > 0x7FFFFFFFull) return std::nullopt;
+  if (*magnitude > 0x7FFFFFFFULL) return std::nullopt;
   return static_cast<std::int32_t>(*magnitude);
 }
 

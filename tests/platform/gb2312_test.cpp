@@ -49,11 +49,16 @@ TEST(Gb2312Test, RefusesTextWithoutCodePageForm) {
   const std::string_view cases[] = {
       "😀",
       "房间😀101",
-      "\xC3\x28",          // broken two-byte sequence
-      "abc\xE6\x8F",       // truncated at the end
-      "\xC0\xAF",          // overlong '/'
-      "\xED\xA0\x80",      // surrogate
-      "\xF4\x90\x80\x80",  // above U+10FFFF
+      "\xC3\x28",            // broken two-byte sequence
+      "abc\xE6\x8F",         // truncated at the end
+      "\xC0\xAF",            // overlong '/'
+      "\xED\xA0\x80",        // surrogate
+      "\xF4\x90\x80\x80",    // above U+10FFFF
+      "\xE0\x9F\xBF",        // overlong three-byte form
+      "\xF0\x8F\xBF\xBF",    // overlong four-byte form
+      "\xF5\x80\x80\x80",    // no lead byte past 0xF4
+      "\xE4\xB8z",           // a three-byte sequence cut by ASCII
+      "a\xF3\xA0\x80\x81z",  // a tag character, which iconv drops silently
       "\xFF",
       "한국어",  // Hangul is outside code page 936
   };
