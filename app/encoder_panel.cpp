@@ -34,12 +34,10 @@ QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-EncoderPanel::EncoderPanel(std::string library_path,
+EncoderPanel::EncoderPanel(const std::string& library_path,
                            std::optional<cardlib::SimulatorControls> controls,
                            const platform::Clock& clock, QWidget* parent)
-    : QWidget(parent, Qt::Window),
-      clock_(clock),
-      controls_(std::move(controls)) {
+    : QWidget(parent, Qt::Window), clock_(clock), controls_(controls) {
   setObjectName(QStringLiteral("EncoderPanel"));
   setWindowTitle(QStringLiteral("发卡器面板[Encoder]"));
   setAccessibleName(windowTitle());

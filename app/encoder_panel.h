@@ -27,7 +27,7 @@ class EncoderPanel : public QWidget, public cardlib::CallObserver {
 
  public:
   // `controls` is set when the loaded library is the simulated encoder.
-  EncoderPanel(std::string library_path,
+  EncoderPanel(const std::string& library_path,
                std::optional<cardlib::SimulatorControls> controls,
                const platform::Clock& clock, QWidget* parent = nullptr);
 

@@ -7,7 +7,8 @@
 
 namespace app {
 
-QValidator::State Gb2312Validator::validate(QString& input, int&) const {
+QValidator::State Gb2312Validator::validate(QString& input,
+                                            int& /*position*/) const {
   // A lone surrogate has no UTF-8 form; refuse it before conversion would
   // paper over it with a replacement character.
   if (!input.isValidUtf16()) return Invalid;

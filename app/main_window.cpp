@@ -28,7 +28,6 @@ const QColor kNavy(0x00, 0x00, 0x80);
 const QColor kGreen(0x00, 0x80, 0x00);
 const QColor kSilver(0xC0, 0xC0, 0xC0);
 const QColor kMoneyGreen(0xC0, 0xDC, 0xC0);
-const QColor kWhite(0xFF, 0xFF, 0xFF);
 const QColor kBlack(0x00, 0x00, 0x00);
 
 constexpr int kClientWidth = 955;
@@ -112,8 +111,12 @@ class Picker : public QDateTimeEdit {
   using QDateTimeEdit::QDateTimeEdit;
 
  protected:
+  // Tab leaves the picker instead of stepping through its sections, so the
+  // window's tab order holds; QDateTimeEdit's own override is skipped on
+  // purpose.
   bool focusNextPrevChild(bool next) override {
-    return QWidget::focusNextPrevChild(next);
+    return QWidget::focusNextPrevChild(  // NOLINT(bugprone-parent-virtual-call)
+        next);
   }
 };
 

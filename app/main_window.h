@@ -85,6 +85,7 @@ class TForm1 : public QWidget, public cards::CardWindow {
   QDateTime checkout_moment_;
 
   // The controls, named as the window's own design names them.
+  // NOLINTBEGIN(readability-identifier-naming)
   QLabel* Label1 = nullptr;
   QGroupBox* GroupBox1 = nullptr;
   QPushButton* Button1 = nullptr;
@@ -120,6 +121,7 @@ class TForm1 : public QWidget, public cards::CardWindow {
   QPushButton* BitBtn9 = nullptr;
   QLabel* Label6 = nullptr;
   QLabel* Label14 = nullptr;
+  // NOLINTEND(readability-identifier-naming)
 };
 
 #endif  // APP_MAIN_WINDOW_H_

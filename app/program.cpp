@@ -64,18 +64,21 @@ class AfterFirstPaint : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && action_) {
-      // Queued: the frame being painted now finishes first.
-      QMetaObject::invokeMethod(
-          this, [action = std::move(action_)] { action(); },
-          Qt::QueuedConnection);
-      action_ = nullptr;
+    if (event->type() == QEvent::Paint && !posted_) {
+      posted_ = true;
+      // Posted: the frame being painted now finishes first.
+      QCoreApplication::postEvent(this, new QEvent(QEvent::User));
     }
     return QObject::eventFilter(watched, event);
   }
 
+  void customEvent(QEvent* /*event*/) override {
+    if (action_) std::exchange(action_, nullptr)();
+  }
+
  private:
   std::function<void()> action_;
+  bool posted_ = false;
 };
 
 void RunAfterFirstPaint(QWidget& window, std::function<void()> action) {
@@ -114,7 +117,7 @@ int RunProgram(int argc, char** argv,
 
   cardlib::CardLibrary library(loaded.library->table());
   app::SystemClock clock;
-  TForm1 Form1(library, clock);
+  TForm1 Form1(library, clock);  // NOLINT(readability-identifier-naming)
   Form1.show();
 
   // The panel follows once the main window has painted, so the window the

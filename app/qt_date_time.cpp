@@ -13,9 +13,8 @@ platform::LocalDateTime ToLocalDateTime(const QDateTime& moment) {
 }
 
 QDateTime ToQDateTime(const platform::LocalDateTime& moment) {
-  return QDateTime(
-      QDate(moment.year, moment.month, moment.day),
-      QTime(moment.hour, moment.minute, moment.second, moment.millisecond));
+  return {QDate(moment.year, moment.month, moment.day),
+          QTime(moment.hour, moment.minute, moment.second, moment.millisecond)};
 }
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include "simulator/card_model.h"
 
+#include <algorithm>
 #include <array>
 
 namespace simulator {
@@ -52,10 +53,7 @@ std::optional<std::uint32_t> ParseHex(std::string_view text) {
 }
 
 bool AllDigits(std::string_view text) {
-  for (char c : text) {
-    if (!IsDigit(c)) return false;
-  }
-  return true;
+  return std::ranges::all_of(text, IsDigit);
 }
 
 int TwoDigits(std::string_view text, std::size_t at) {
@@ -77,8 +75,9 @@ std::string Checksum(std::string_view text) {
   for (char c : text) {
     crc ^= static_cast<std::uint16_t>(static_cast<unsigned char>(c) << 8);
     for (int bit = 0; bit < 8; ++bit) {
-      crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
-                           : static_cast<std::uint16_t>(crc << 1);
+      crc = (crc & 0x8000) != 0
+                ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
+                : static_cast<std::uint16_t>(crc << 1);
     }
   }
   return Hex(crc, 4);
@@ -166,10 +165,7 @@ bool IsStorableLockNumber(std::string_view lock_number) {
   if (lock_number.empty() || lock_number.size() > kMaxLockNumberLength) {
     return false;
   }
-  for (char c : lock_number) {
-    if (!IsAsciiAlnum(c)) return false;
-  }
-  return true;
+  return std::ranges::all_of(lock_number, IsAsciiAlnum);
 }
 
 bool IsRealTenDigitDateTime(std::string_view text) {

@@ -16,7 +16,7 @@ inline constexpr std::size_t kMaxLockNumberLength = 8;
 // Largest coID whose bits fit 9-10 and the low 14 bits of 11-14.
 inline constexpr std::int64_t kMaxHotelId = 0xFF3FFF;
 
-inline constexpr std::uint32_t kBlankSerial = 0xFFFFFFFFu;
+inline constexpr std::uint32_t kBlankSerial = 0xFFFFFFFFU;
 inline constexpr char kGuestType = '6';
 inline constexpr char kMasterType = 'B';
 inline constexpr char kBlankType = 'F';

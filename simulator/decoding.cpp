@@ -12,9 +12,8 @@ std::optional<Card> GuestCardOf(std::int64_t hotel_id,
   std::optional<Card> card = ParseCard(card_data);
   if (!card) {
     status = QUABEL_SIM_READ_FAILED_OR_INVALID;
-  } else if (card->IsBlank()) {
-    status = QUABEL_SIM_NOT_GUEST_CARD;
-  } else if (card->hotel_id != hotel_id) {
+  } else if (!card->IsBlank() && card->hotel_id != hotel_id) {
+    // A blank card belongs to no hotel, so it is only "not a guest card".
     status = QUABEL_SIM_OTHER_HOTEL;
   } else if (!card->IsGuest()) {
     status = QUABEL_SIM_NOT_GUEST_CARD;

@@ -121,19 +121,19 @@ QUABEL_API int QUABEL_CALL ReadCard(int port, char* card_data_buf129) {
   return result.status;
 }
 
-QUABEL_API int QUABEL_CALL GuestCard(int port, int coID, int /*reserved1*/,
-                                     int Dai, int /*reserved2*/,
+QUABEL_API int QUABEL_CALL GuestCard(int port, int co_id, int /*reserved1*/,
+                                     int dai, int /*reserved2*/,
                                      int /*reserved3*/, const char* issue_time,
                                      const char* checkout_time,
-                                     const char* LockNo,
+                                     const char* lock_no,
                                      char* card_data_buf257) {
   if (card_data_buf257 == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
   simulator::GuestRequest request;
-  request.hotel_id = coID;
-  request.dai = Dai;
+  request.hotel_id = co_id;
+  request.dai = dai;
   request.issue_time = TextArgument(issue_time);
   request.checkout_time = TextArgument(checkout_time);
-  request.lock_number = TextArgument(LockNo);
+  request.lock_number = TextArgument(lock_no);
   State& state = TheState();
   std::lock_guard lock(state.mutex);
   const simulator::EncoderResult result =
@@ -142,46 +142,46 @@ QUABEL_API int QUABEL_CALL GuestCard(int port, int coID, int /*reserved1*/,
   return result.status;
 }
 
-QUABEL_API int QUABEL_CALL CardErase(int port, int coID,
+QUABEL_API int QUABEL_CALL CardErase(int port, int co_id,
                                      char* card_data_buf257) {
   if (card_data_buf257 == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
   State& state = TheState();
   std::lock_guard lock(state.mutex);
-  const simulator::EncoderResult result = state.encoder.Erase(port, coID);
+  const simulator::EncoderResult result = state.encoder.Erase(port, co_id);
   CopyOut(result.text, card_data_buf257, QUABEL_TEXT_BUFFER_SIZE);
   return result.status;
 }
 
-QUABEL_API int QUABEL_CALL GetCardTypeByCardDataStr(const char* cardHexStr,
+QUABEL_API int QUABEL_CALL GetCardTypeByCardDataStr(const char* card_hex_str,
                                                     char* code) {
   if (code == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
-  if (cardHexStr == nullptr) return QUABEL_SIM_READ_FAILED_OR_INVALID;
-  const std::optional<char> type = simulator::DecodeCardType(cardHexStr);
+  if (card_hex_str == nullptr) return QUABEL_SIM_READ_FAILED_OR_INVALID;
+  const std::optional<char> type = simulator::DecodeCardType(card_hex_str);
   if (!type) return QUABEL_SIM_READ_FAILED_OR_INVALID;
   *code = *type;
   return QUABEL_SIM_OK;
 }
 
-QUABEL_API int QUABEL_CALL GetGuestLockNoByCardDataStr(int coID,
-                                                       const char* cardHexStr,
+QUABEL_API int QUABEL_CALL GetGuestLockNoByCardDataStr(int co_id,
+                                                       const char* card_hex_str,
                                                        char* lock_no_buf33) {
   if (lock_no_buf33 == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
   lock_no_buf33[0] = '\0';
-  if (cardHexStr == nullptr) return QUABEL_SIM_READ_FAILED_OR_INVALID;
+  if (card_hex_str == nullptr) return QUABEL_SIM_READ_FAILED_OR_INVALID;
   const simulator::DecodeResult result =
-      simulator::DecodeGuestLockNumber(coID, cardHexStr);
+      simulator::DecodeGuestLockNumber(co_id, card_hex_str);
   CopyOut(result.text, lock_no_buf33, QUABEL_SHORT_BUFFER_SIZE);
   return result.status;
 }
 
-QUABEL_API int QUABEL_CALL GetGuestETimeByCardDataStr(int coID,
-                                                      const char* cardHexStr,
+QUABEL_API int QUABEL_CALL GetGuestETimeByCardDataStr(int co_id,
+                                                      const char* card_hex_str,
                                                       char* checkout_buf33) {
   if (checkout_buf33 == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
   checkout_buf33[0] = '\0';
-  if (cardHexStr == nullptr) return QUABEL_SIM_READ_FAILED_OR_INVALID;
+  if (card_hex_str == nullptr) return QUABEL_SIM_READ_FAILED_OR_INVALID;
   const simulator::DecodeResult result =
-      simulator::DecodeGuestCheckout(coID, cardHexStr);
+      simulator::DecodeGuestCheckout(co_id, card_hex_str);
   CopyOut(result.text, checkout_buf33, QUABEL_SHORT_BUFFER_SIZE);
   return result.status;
 }

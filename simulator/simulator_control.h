@@ -33,6 +33,8 @@ QUABEL_API int QUABEL_CALL QuabelSim_ReadFails(void);
  * field and every deck card as at start. */
 QUABEL_API void QUABEL_CALL QuabelSim_Reset(void);
 
+/* C typedefs, so a C caller can look the functions up too. */
+/* NOLINTBEGIN(modernize-use-using, modernize-redundant-void-arg) */
 typedef int(QUABEL_CALL* QuabelSim_DeckSize_fn)(void);
 typedef int(QUABEL_CALL* QuabelSim_CardName_fn)(int, char*, int);
 typedef int(QUABEL_CALL* QuabelSim_CardData_fn)(int, char*, int);
@@ -41,6 +43,7 @@ typedef int(QUABEL_CALL* QuabelSim_PutCard_fn)(int);
 typedef int(QUABEL_CALL* QuabelSim_SetReadFails_fn)(int);
 typedef int(QUABEL_CALL* QuabelSim_ReadFails_fn)(void);
 typedef void(QUABEL_CALL* QuabelSim_Reset_fn)(void);
+/* NOLINTEND(modernize-use-using, modernize-redundant-void-arg) */
 
 #ifdef __cplusplus
 }

@@ -5,6 +5,8 @@
 #ifndef SIMULATOR_STATUS_CODES_H_
 #define SIMULATOR_STATUS_CODES_H_
 
+/* C constants, named the C way. */
+/* NOLINTBEGIN(readability-identifier-naming) */
 enum QuabelSimStatus {
   QUABEL_SIM_OK = 0,
   /* ReadCard: the read failed. Decode functions: not a valid card string. */
@@ -29,5 +31,6 @@ enum QuabelSimStatus {
   QUABEL_SIM_BAD_DECK_INDEX = -13,
   QUABEL_SIM_TEXT_NOT_ENCODABLE = -14
 };
+/* NOLINTEND(readability-identifier-naming) */
 
 #endif  // SIMULATOR_STATUS_CODES_H_
