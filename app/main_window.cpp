@@ -361,13 +361,12 @@ void TForm1::ConnectHandlers() {
 void TForm1::SetTabOrder() {
   // Group boxes by their own order first, each with its controls in theirs,
   // then the window's remaining controls.
-  const QWidget* const order[] = {
+  QWidget* const order[] = {
       Button1, edt_LockNo, edt_Dai, DateTimePicker1, DateTimePicker2, edt_coID,
       Button3, BitBtn1,    BitBtn3, BitBtn2,         BitBtn5,         BitBtn7,
       BitBtn8, BitBtn9,    BitBtn6, edt_CardData,    cmdExit};
   for (std::size_t i = 1; i < std::size(order); ++i) {
-    QWidget::setTabOrder(const_cast<QWidget*>(order[i - 1]),
-                         const_cast<QWidget*>(order[i]));
+    QWidget::setTabOrder(order[i - 1], order[i]);
   }
 }
 
