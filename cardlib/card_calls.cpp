@@ -48,21 +48,6 @@ class GuardedBuffer {
   std::vector<char> storage_;
 };
 
-TracedValue Number(std::string name, std::int32_t value) {
-  TracedValue traced;
-  traced.name = std::move(name);
-  traced.number = value;
-  return traced;
-}
-
-TracedValue Text(std::string name, std::string bytes) {
-  TracedValue traced;
-  traced.name = std::move(name);
-  traced.is_text = true;
-  traced.bytes = std::move(bytes);
-  return traced;
-}
-
 // The GB2312 form of a text the program passes; an unencodable text is
 // traced as the UTF-8 it was so the trace still shows what was refused.
 struct EncodedText {
@@ -82,20 +67,35 @@ std::string Decoded(const GuardedBuffer& buffer) {
 
 }  // namespace
 
+TracedValue TracedNumber(std::string name, std::int32_t value) {
+  TracedValue traced;
+  traced.name = std::move(name);
+  traced.number = value;
+  return traced;
+}
+
+TracedValue TracedText(std::string name, std::string bytes) {
+  TracedValue traced;
+  traced.name = std::move(name);
+  traced.is_text = true;
+  traced.bytes = std::move(bytes);
+  return traced;
+}
+
 void CardLibrary::Report(const CallRecord& record) {
   if (observer_ != nullptr) observer_->OnCall(record);
 }
 
 std::int32_t CardLibrary::InitializeUsb(std::int32_t port) {
   const std::int32_t status = table_.initializeUSB(port);
-  Report({"initializeUSB", {Number("port", port)}, {}, status});
+  Report({"initializeUSB", {TracedNumber("port", port)}, {}, status});
   return status;
 }
 
 std::int32_t CardLibrary::Buzzer(std::int32_t port, std::int32_t duration) {
   const std::int32_t status = table_.Buzzer(port, duration);
   Report({"Buzzer",
-          {Number("port", port), Number("duration", duration)},
+          {TracedNumber("port", port), TracedNumber("duration", duration)},
           {},
           status});
   return status;
@@ -110,7 +110,7 @@ std::int32_t CardLibrary::ReadCard(
   const std::int32_t status = table_.ReadCard(port, buffer.data());
   std::copy_n(buffer.data(), card_data_buf.size(), card_data_buf.begin());
   Report({"ReadCard",
-          {Number("port", port)},
+          {TracedNumber("port", port)},
           {buffer.Trace("cardHexStr")},
           status});
   return status;
@@ -128,11 +128,11 @@ TextResult CardLibrary::GuestCard(std::int32_t port, std::int32_t co_id,
   const EncodedText lock = Encode(lock_no);
   CallRecord record{
       "GuestCard",
-      {Number("port", port), Number("coID", co_id),
-       Number("reserved", reserved1), Number("Dai", dai),
-       Number("reserved", reserved2), Number("reserved", reserved3),
-       Text("issueTime", issue.bytes), Text("eTime", checkout.bytes),
-       Text("LockNo", lock.bytes)},
+      {TracedNumber("port", port), TracedNumber("coID", co_id),
+       TracedNumber("reserved", reserved1), TracedNumber("Dai", dai),
+       TracedNumber("reserved", reserved2), TracedNumber("reserved", reserved3),
+       TracedText("issueTime", issue.bytes),
+       TracedText("eTime", checkout.bytes), TracedText("LockNo", lock.bytes)},
       {},
       kTextNotEncodable,
       false};
@@ -154,7 +154,7 @@ TextResult CardLibrary::CardErase(std::int32_t port, std::int32_t co_id) {
   GuardedBuffer buffer(kTextBufferSize);
   const std::int32_t status = table_.CardErase(port, co_id, buffer.data());
   Report({"CardErase",
-          {Number("port", port), Number("coID", co_id)},
+          {TracedNumber("port", port), TracedNumber("coID", co_id)},
           {buffer.Trace("cardHexStr")},
           status});
   return {status, Decoded(buffer)};
@@ -164,7 +164,7 @@ CardTypeResult CardLibrary::GetCardTypeByCardDataStr(
     std::string_view card_hex_str) {
   const EncodedText card = Encode(card_hex_str);
   CallRecord record{"GetCardTypeByCardDataStr",
-                    {Text("cardHexStr", card.bytes)},
+                    {TracedText("cardHexStr", card.bytes)},
                     {},
                     kTextNotEncodable,
                     false};
@@ -191,11 +191,12 @@ TextResult CardLibrary::DecodeGuestField(std::string_view function,
                                          std::int32_t co_id,
                                          std::string_view card_hex_str) {
   const EncodedText card = Encode(card_hex_str);
-  CallRecord record{std::string(function),
-                    {Number("coID", co_id), Text("cardHexStr", card.bytes)},
-                    {},
-                    kTextNotEncodable,
-                    false};
+  CallRecord record{
+      std::string(function),
+      {TracedNumber("coID", co_id), TracedText("cardHexStr", card.bytes)},
+      {},
+      kTextNotEncodable,
+      false};
   if (!card.ok) {
     Report(record);
     return {kTextNotEncodable, ""};

@@ -39,6 +39,9 @@ struct TracedValue {
   bool overran = false;    // the library wrote past the end of the buffer
 };
 
+TracedValue TracedNumber(std::string name, std::int32_t value);
+TracedValue TracedText(std::string name, std::string bytes);
+
 struct CallRecord {
   std::string function;
   std::vector<TracedValue> arguments;

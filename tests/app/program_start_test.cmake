@@ -9,7 +9,7 @@ if(MODE STREQUAL "missing_function")
   get_filename_component(name "${PROGRAM}" NAME)
   set(run "${CMAKE_COMMAND}" -E env QT_QPA_PLATFORM=offscreen "${DIR}/${name}")
   set(expected_status 1)
-  set(expected_text "GetDLLVersion")
+  set(expected_text "GetGuestETimeByCardDataStr")
 elseif(MODE STREQUAL "no_display")
   set(run "${CMAKE_COMMAND}" -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
           --unset=QT_QPA_PLATFORM "${PROGRAM}")

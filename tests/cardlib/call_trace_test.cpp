@@ -5,31 +5,16 @@
 namespace cardlib {
 namespace {
 
-TracedValue Number(std::string name, int value) {
-  TracedValue traced;
-  traced.name = std::move(name);
-  traced.number = value;
-  return traced;
-}
-
-TracedValue Text(std::string name, std::string bytes) {
-  TracedValue traced;
-  traced.name = std::move(name);
-  traced.is_text = true;
-  traced.bytes = std::move(bytes);
-  return traced;
-}
-
 const platform::LocalDateTime kAt{2025, 1, 24, 9, 15, 42, 7};
 
 TEST(CallTraceTest, ShowsArgumentsDecodedAndAsBytes) {
   CallRecord record{"GetGuestLockNoByCardDataStr",
-                    {Number("coID", 74738), Text("cardHexStr",
-                                                 "\xBF\xA8"
-                                                 "1")},
+                    {TracedNumber("coID", 74738), TracedText("cardHexStr",
+                                                             "\xBF\xA8"
+                                                             "1")},
                     {},
                     2};
-  TracedValue out = Text("LockNo", "");
+  TracedValue out = TracedText("LockNo", "");
   out.buffer_size = 33;
   record.outputs.push_back(out);
   EXPECT_EQ(FormatCallRecord(record, kAt),
@@ -39,7 +24,7 @@ TEST(CallTraceTest, ShowsArgumentsDecodedAndAsBytes) {
 }
 
 TEST(CallTraceTest, MarksUnterminatedAndOverrunBuffers) {
-  TracedValue out = Text("version", "AB");
+  TracedValue out = TracedText("version", "AB");
   out.buffer_size = 257;
   out.terminated = false;
   out.overran = true;
@@ -51,8 +36,10 @@ TEST(CallTraceTest, MarksUnterminatedAndOverrunBuffers) {
 }
 
 TEST(CallTraceTest, EscapesControlCharactersAndNamesUnknownStatuses) {
-  const CallRecord record{
-      "ReadCard", {Number("port", 1)}, {Text("cardHexStr", "A\nB")}, -9};
+  const CallRecord record{"ReadCard",
+                          {TracedNumber("port", 1)},
+                          {TracedText("cardHexStr", "A\nB")},
+                          -9};
   EXPECT_EQ(FormatCallRecord(record, kAt),
             "09:15:42.007  ReadCard(port=1) = -9\n"
             "    cardHexStr -> \"A\\x0AB\" [41 0A 42]");
