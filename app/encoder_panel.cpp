@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "cardlib/call_trace.h"
+#include "cards/card_data.h"
 
 namespace app {
 namespace {
@@ -70,7 +71,7 @@ EncoderPanel::EncoderPanel(const std::string& library_path,
     card_choice_->setObjectName(QStringLiteral("CardChoice"));
     card_choice_->addItem(QStringLiteral("无卡[No card]"), kNoCard);
     for (int i = 0; i < controls_->DeckSize(); ++i) {
-      card_choice_->addItem(Utf8(controls_->CardName(i)), i);
+      card_choice_->addItem(QString(), i);
     }
     auto* card_label =
         new QLabel(QStringLiteral("感应区的卡[Card in the &field]"), group);
@@ -183,6 +184,16 @@ void EncoderPanel::SetReadFails(bool on) {
 }
 
 void EncoderPanel::RefreshSimulator() {
+  // Each card with its issue serial, so a card written or erased in this
+  // run shows as such wherever it lies.
+  for (int row = 1; row < card_choice_->count(); ++row) {
+    const int index = card_choice_->itemData(row).toInt();
+    const std::string data = controls_->CardData(index);
+    card_choice_->setItemText(
+        row, Utf8(controls_->CardName(index)) + QStringLiteral("  ") +
+                 Utf8(std::string(cards::IssueSerialField(data))));
+    card_choice_->setItemData(row, Utf8(data), Qt::ToolTipRole);
+  }
   const int in_field = controls_->CardInField();
   const QSignalBlocker block_choice(card_choice_);
   const QSignalBlocker block_fails(read_fails_);

@@ -4,6 +4,7 @@
 // expects.
 #include "app/encoder_panel.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -121,6 +122,25 @@ class EncoderPanelTest : public QObject {
              reports_.reports[0].text.c_str());
   }
 
+  void EveryControlIsNamedForAccessibility() {
+    BuildOnSimulator();
+    QStringList named;
+    for (QWidget* control : panel_->findChildren<QWidget*>()) {
+      const QString name = control->objectName();
+      if (name.isEmpty() || name.startsWith(QLatin1String("qt_"))) continue;
+      QAccessibleInterface* accessible =
+          QAccessible::queryAccessibleInterface(control);
+      QVERIFY2(accessible != nullptr &&
+                   !accessible->text(QAccessible::Name).isEmpty(),
+               qPrintable(name));
+      named << name;
+    }
+    named.sort();
+    QCOMPARE(named, (QStringList{"CardChoice", "ClearTrace", "CopyTrace",
+                                 "FieldCardData", "LibraryLabel", "ReadFails",
+                                 "SimulatorGroup", "Trace"}));
+  }
+
   void ClosingThePanelLeavesTheProgramAndF12BringsItBack() {
     BuildOnSimulator();
     panel_->BindShowKey(*window_);
@@ -145,8 +165,11 @@ class EncoderPanelTest : public QObject {
     const int blank_row = choice->findData(1);
     choice->setCurrentIndex(blank_row);
     emit choice->activated(blank_row);
+    QVERIFY(choice->itemText(blank_row).endsWith("FFFFFFFF"));
     Click("BitBtn2");  // a guest card onto the blank card
     const std::string written = controls_->CardData(1);
+    // The deck shows the card with its new serial.
+    QVERIFY(choice->itemText(blank_row).endsWith(Text(written.substr(24, 8))));
     QCOMPARE(panel_->findChild<QLineEdit*>("FieldCardData")->text(),
              Text(written));
     QCOMPARE(window_->CardDataText(), written);
