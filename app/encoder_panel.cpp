@@ -69,6 +69,11 @@ EncoderPanel::EncoderPanel(const std::string& library_path,
 
     card_choice_ = new QComboBox(group);
     card_choice_->setObjectName(QStringLiteral("CardChoice"));
+    // Sized by a fixed number of characters, not its longest card name, so
+    // the panel stays narrow enough to sit beside the main window.
+    card_choice_->setSizeAdjustPolicy(
+        QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    card_choice_->setMinimumContentsLength(24);
     card_choice_->addItem(QStringLiteral("无卡[No card]"), kNoCard);
     for (int i = 0; i < controls_->DeckSize(); ++i) {
       card_choice_->addItem(QString(), i);
@@ -141,6 +146,8 @@ void EncoderPanel::ShowBeside(const QWidget& main_window) {
   const QScreen* screen = main_window.screen();
   const QRect room =
       screen != nullptr ? screen->availableGeometry() : QRect(main);
+  // The layout may want more than the size asked for; place what will show.
+  resize(size().expandedTo(minimumSizeHint()));
   const QSize size = frameGeometry().size();
   int left = main.right() + 1 + kGap;
   if (left + size.width() > room.right() + 1) {

@@ -143,9 +143,11 @@ class EndToEndTest : public QObject {
     // Both windows where they stand on the screen, each drawn by itself for
     // the same reason.
     QVERIFY(panel_->isVisible());
-    QVERIFY(!panel_->geometry().intersects(window_->geometry()) ||
-            window_->screen()->availableGeometry().width() <
-                window_->width() + panel_->width());
+    // The screen has room for both: side by side, the panel wholly on it.
+    const QRect screen_area = window_->screen()->availableGeometry();
+    QVERIFY(screen_area.width() >= window_->width() + panel_->width());
+    QVERIFY(!panel_->geometry().intersects(window_->geometry()));
+    QVERIFY(screen_area.contains(panel_->geometry()));
     const QRect both = window_->geometry().united(panel_->geometry());
     QImage screen(both.size(), QImage::Format_RGB32);
     screen.fill(QColor(0x40, 0x40, 0x40));
