@@ -37,8 +37,10 @@ std::string Printable(std::string_view utf8) {
 
 // A text as the program shows it, then the bytes that actually crossed.
 std::string QuotedText(const TracedValue& value) {
-  std::string text =
-      "\"" + Printable(platform::DecodeGb2312(value.bytes)) + "\"";
+  // Appended rather than "\"" + ...: GCC 12 warns falsely (-Wrestrict) on
+  // a one-character literal before a string in optimised builds.
+  std::string text = "\"";
+  text.append(Printable(platform::DecodeGb2312(value.bytes))).append("\"");
   if (!value.bytes.empty()) text += " [" + HexBytes(value.bytes) + "]";
   return text;
 }

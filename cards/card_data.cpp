@@ -28,7 +28,10 @@ std::size_t OffsetOfCharacter(std::string_view text, std::size_t index) {
 }
 
 std::int32_t HexField(std::string_view field) {
-  const std::string text = "$" + std::string(field);
+  // Appended rather than "$" + ...: GCC 12 warns falsely (-Wrestrict) on a
+  // one-character literal before a string in optimised builds.
+  std::string text = "$";
+  text.append(field);
   const std::optional<std::int32_t> value = platform::TryParseTypedNumber(text);
   if (!value) throw platform::ConversionError(text);
   return *value;
