@@ -27,6 +27,7 @@ namespace app {
 namespace {
 
 constexpr int kNoCard = -1;
+constexpr int kCardNameRole = Qt::UserRole + 1;
 // Beyond this the oldest lines go, so a long session cannot grow forever.
 constexpr int kTraceLineLimit = 20000;
 constexpr int kGap = 8;
@@ -76,7 +77,10 @@ EncoderPanel::EncoderPanel(const std::string& library_path,
     card_choice_->setMinimumContentsLength(24);
     card_choice_->addItem(QStringLiteral("无卡[No card]"), kNoCard);
     for (int i = 0; i < controls_->DeckSize(); ++i) {
+      // The name never changes; the serial shown after it does.
       card_choice_->addItem(QString(), i);
+      card_choice_->setItemData(card_choice_->count() - 1,
+                                Utf8(controls_->CardName(i)), kCardNameRole);
     }
     auto* card_label =
         new QLabel(QStringLiteral("感应区的卡[Card in the &field]"), group);
@@ -197,7 +201,8 @@ void EncoderPanel::RefreshSimulator() {
     const int index = card_choice_->itemData(row).toInt();
     const std::string data = controls_->CardData(index);
     card_choice_->setItemText(
-        row, Utf8(controls_->CardName(index)) + QStringLiteral("  ") +
+        row, card_choice_->itemData(row, kCardNameRole).toString() +
+                 QStringLiteral("  ") +
                  Utf8(std::string(cards::IssueSerialField(data))));
     card_choice_->setItemData(row, Utf8(data), Qt::ToolTipRole);
   }
