@@ -1,9 +1,12 @@
 #include "app/encoder_panel.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -16,12 +19,16 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
+#include "app/qt_platform.h"
 #include "cardlib/call_trace.h"
-#include "cards/card_data.h"
+#include "panel/deck_entry.h"
+#include "panel/trace_file.h"
 
 namespace app {
 namespace {
@@ -30,25 +37,54 @@ constexpr int kNoCard = -1;
 constexpr int kCardNameRole = Qt::UserRole + 1;
 // Beyond this the oldest lines go, so a long session cannot grow forever.
 constexpr int kTraceLineLimit = 20000;
-constexpr int kGap = 8;
 
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
+panel::Rect ToRect(const QRect& rect) {
+  return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
+
+// The panel gets the same decoration as the main window, so the main
+// window's frame tells how much the panel's frame adds to its client area.
+panel::FrameMargins MarginsOf(const QWidget& window) {
+  const QRect client = window.geometry();
+  const QRect frame = window.frameGeometry();
+  return {client.left() - frame.left(), client.top() - frame.top(),
+          frame.right() - client.right(), frame.bottom() - client.bottom()};
+}
+
+panel::Rect ScreenArea(const QWidget& window) {
+  const QScreen* screen = window.screen();
+  return ToRect(screen != nullptr ? screen->availableGeometry()
+                                  : window.frameGeometry());
+}
+
 }  // namespace
 
-EncoderPanel::EncoderPanel(const std::string& library_path,
+EncoderPanel::EncoderPanel(cardlib::CardLibrary& library,
+                           const std::string& library_path,
                            std::optional<cardlib::SimulatorControls> controls,
-                           const platform::Clock& clock, QWidget* parent)
-    : QWidget(parent, Qt::Window), clock_(clock), controls_(controls) {
+                           const platform::Clock& clock,
+                           platform::ReportBox* reports)
+    : QWidget(nullptr, Qt::Window),
+      library_(library),
+      clock_(clock),
+      controls_(controls),
+      own_reports_(reports == nullptr ? std::make_unique<QtReportBox>(this)
+                                      : nullptr),
+      reports_(reports != nullptr ? *reports : *own_reports_) {
   setObjectName(QStringLiteral("EncoderPanel"));
   setWindowTitle(QStringLiteral("发卡器面板[Encoder]"));
   setAccessibleName(windowTitle());
   // Closing the panel only hides it; the main window ends the program.
   setAttribute(Qt::WA_QuitOnClose, false);
-  // Narrow enough to sit beside the main window on a 1920-pixel screen.
-  resize(460, 590);
-
-  auto* layout = new QVBoxLayout(this);
+  choose_save_path_ = [this] {
+    return QFileDialog::getSaveFileName(
+        this, QStringLiteral("保存调用记录[Save the call trace]"),
+        QDir::home().filePath(QStringLiteral("调用记录.txt")),
+        QStringLiteral(
+            "文本文件[Text files] (*.txt);;所有文件[All files] (*)"));
+  };
 
   const QString kind = controls_
                            ? QStringLiteral("模拟发卡器[Simulated encoder]")
@@ -60,46 +96,46 @@ EncoderPanel::EncoderPanel(const std::string& library_path,
   library_label_->setObjectName(QStringLiteral("LibraryLabel"));
   library_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   library_label_->setWordWrap(true);
-  layout->addWidget(library_label_);
 
   if (controls_) {
-    auto* group = new QGroupBox(
+    simulator_group_ = new QGroupBox(
         QStringLiteral("模拟发卡器控制[Simulated encoder controls]"), this);
-    group->setObjectName(QStringLiteral("SimulatorGroup"));
-    auto* form = new QFormLayout(group);
+    simulator_group_->setObjectName(QStringLiteral("SimulatorGroup"));
+    simulator_form_ = new QFormLayout(simulator_group_);
+    auto* form = simulator_form_;
 
-    card_choice_ = new QComboBox(group);
+    card_choice_ = new QComboBox(simulator_group_);
     card_choice_->setObjectName(QStringLiteral("CardChoice"));
-    // Sized by a fixed number of characters, not its longest card name, so
-    // the panel stays narrow enough to sit beside the main window.
+    // The box itself takes the panel's width, whatever its longest entry;
+    // its list widens to show every entry whole (see RefreshSimulator).
     card_choice_->setSizeAdjustPolicy(
         QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    card_choice_->setMinimumContentsLength(24);
+    card_choice_->setMinimumContentsLength(20);
     card_choice_->addItem(QStringLiteral("无卡[No card]"), kNoCard);
     for (int i = 0; i < controls_->DeckSize(); ++i) {
-      // The name never changes; the serial shown after it does.
+      // The deck's name stays; what the card is now is added after it.
       card_choice_->addItem(QString(), i);
       card_choice_->setItemData(card_choice_->count() - 1,
                                 Utf8(controls_->CardName(i)), kCardNameRole);
     }
-    auto* card_label =
-        new QLabel(QStringLiteral("感应区的卡[Card in the &field]"), group);
+    auto* card_label = new QLabel(
+        QStringLiteral("感应区的卡[Card in the &field]"), simulator_group_);
     card_label->setBuddy(card_choice_);
     card_choice_->setAccessibleName(
         QStringLiteral("感应区的卡[Card in the field]"));
     form->addRow(card_label, card_choice_);
 
-    read_fails_ = new QCheckBox(QStringLiteral("读卡失败[&Read fails]"), group);
+    read_fails_ = new QCheckBox(QStringLiteral("读卡失败[&Read fails]"),
+                                simulator_group_);
     read_fails_->setObjectName(QStringLiteral("ReadFails"));
     read_fails_->setAccessibleName(QStringLiteral("读卡失败[Read fails]"));
-    form->addRow(QString(), read_fails_);
+    form->addRow(read_fails_);
 
-    card_data_ = new QLineEdit(group);
+    card_data_ = new QLineEdit(simulator_group_);
     card_data_->setObjectName(QStringLiteral("FieldCardData"));
     card_data_->setReadOnly(true);
     card_data_->setAccessibleName(QStringLiteral("卡数据[Card data]"));
     form->addRow(QStringLiteral("卡数据[Card data]"), card_data_);
-    layout->addWidget(group);
 
     connect(card_choice_, &QComboBox::activated, this,
             &EncoderPanel::PutChosenCard);
@@ -108,8 +144,7 @@ EncoderPanel::EncoderPanel(const std::string& library_path,
     RefreshSimulator();
   }
 
-  auto* trace_label = new QLabel(QStringLiteral("调用记录[Call &trace]"), this);
-  layout->addWidget(trace_label);
+  trace_label_ = new QLabel(QStringLiteral("调用记录[Call &trace]"), this);
   trace_ = new QPlainTextEdit(this);
   trace_->setObjectName(QStringLiteral("Trace"));
   trace_->setReadOnly(true);
@@ -117,26 +152,34 @@ EncoderPanel::EncoderPanel(const std::string& library_path,
   trace_->setMaximumBlockCount(kTraceLineLimit);
   trace_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   trace_->setAccessibleName(QStringLiteral("调用记录[Call trace]"));
-  trace_label->setBuddy(trace_);
-  layout->addWidget(trace_, 1);
+  trace_label_->setBuddy(trace_);
 
-  auto* buttons = new QHBoxLayout;
+  save_ = new QPushButton(QStringLiteral("保存[&Save]…"), this);
+  save_->setObjectName(QStringLiteral("SaveTrace"));
+  save_->setAccessibleName(QStringLiteral("保存[Save]…"));
   copy_ = new QPushButton(QStringLiteral("复制[&Copy]"), this);
   copy_->setObjectName(QStringLiteral("CopyTrace"));
   copy_->setAccessibleName(QStringLiteral("复制[Copy]"));
   clear_ = new QPushButton(QStringLiteral("清除[C&lear]"), this);
   clear_->setObjectName(QStringLiteral("ClearTrace"));
   clear_->setAccessibleName(QStringLiteral("清除[Clear]"));
-  buttons->addStretch(1);
-  buttons->addWidget(copy_);
-  buttons->addWidget(clear_);
-  layout->addLayout(buttons);
+  connect(save_, &QPushButton::clicked, this, &EncoderPanel::SaveTrace);
   connect(copy_, &QPushButton::clicked, this, &EncoderPanel::CopyTrace);
   connect(clear_, &QPushButton::clicked, this, &EncoderPanel::ClearTrace);
 
   auto* close_key = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(close_key, &QShortcut::activated, this, &QWidget::close);
+
+  // Fonts larger than ours can make the controls need more than the usual
+  // minimum; then the panel asks for the room they need.
+  minimum_.row = LaidOutMinimum(panel::Arrangement::kRow);
+  minimum_.column = LaidOutMinimum(panel::Arrangement::kColumn);
+  Arrange(panel::Arrangement::kColumn);
+  resize(minimum_.column.width + 160, minimum_.column.height + 210);
+  library_.SetObserver(this);
 }
+
+EncoderPanel::~EncoderPanel() { library_.SetObserver(nullptr); }
 
 void EncoderPanel::OnCall(const cardlib::CallRecord& record) {
   trace_->appendPlainText(
@@ -145,26 +188,24 @@ void EncoderPanel::OnCall(const cardlib::CallRecord& record) {
   if (controls_) RefreshSimulator();
 }
 
-void EncoderPanel::ShowBeside(const QWidget& main_window) {
-  const QRect main = main_window.frameGeometry();
-  const QScreen* screen = main_window.screen();
-  const QRect room =
-      screen != nullptr ? screen->availableGeometry() : QRect(main);
-  // The layout may want more than the size asked for; place what will show.
-  resize(size().expandedTo(minimumSizeHint()));
-  const QSize size = frameGeometry().size();
-  int left = main.right() + 1 + kGap;
-  if (left + size.width() > room.right() + 1) {
-    const int on_left = main.left() - kGap - size.width();
-    // Neither side has room: stay on screen and cover as little as possible.
-    left = on_left >= room.left()
-               ? on_left
-               : std::max(room.left(), room.right() + 1 - size.width());
-  }
-  const int top =
-      std::clamp(main.top(), room.top(),
-                 std::max(room.top(), room.bottom() + 1 - size.height()));
-  move(left, top);
+bool EncoderPanel::ShowAtStart(const QWidget& main_window) {
+  const panel::FrameMargins margins = MarginsOf(main_window);
+  const std::optional<panel::Placement> placement = panel::PlaceAtStart(
+      ScreenArea(main_window), ToRect(main_window.frameGeometry()), margins,
+      minimum_);
+  if (!placement) return false;
+  Place(*placement, margins);
+  show();
+  raise();
+  return true;
+}
+
+void EncoderPanel::ShowOnRequest(const QWidget& main_window) {
+  const panel::FrameMargins margins = MarginsOf(main_window);
+  Place(panel::PlaceOnRequest(ScreenArea(main_window),
+                              ToRect(main_window.frameGeometry()), margins,
+                              minimum_),
+        margins);
   show();
   raise();
   activateWindow();
@@ -173,10 +214,85 @@ void EncoderPanel::ShowBeside(const QWidget& main_window) {
 void EncoderPanel::BindShowKey(QWidget& main_window) {
   auto* key = new QShortcut(QKeySequence(Qt::Key_F12), &main_window);
   connect(key, &QShortcut::activated, this,
-          [this, &main_window] { ShowBeside(main_window); });
+          [this, &main_window] { ShowOnRequest(main_window); });
 }
 
 QString EncoderPanel::TraceText() const { return trace_->toPlainText(); }
+
+void EncoderPanel::SetSavePathChooser(std::function<QString()> chooser) {
+  choose_save_path_ = std::move(chooser);
+}
+
+void EncoderPanel::Arrange(panel::Arrangement arrangement) {
+  arrangement_ = arrangement;
+  const bool row = arrangement == panel::Arrangement::kRow;
+  // The widgets stay; only the layout that places them is built anew.
+  delete layout();
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(save_);
+  buttons->addWidget(copy_);
+  buttons->addWidget(clear_);
+  auto* trace_column = new QVBoxLayout;
+  trace_column->addWidget(trace_label_);
+  trace_column->addWidget(trace_, 1);
+  if (row) {
+    // Three columns, so the panel fits a strip about 140 pixels high: the
+    // library and the buttons, the simulator controls, the trace.
+    auto* layout = new QHBoxLayout(this);
+    auto* library_column = new QVBoxLayout;
+    library_column->addWidget(library_label_);
+    library_column->addStretch(1);
+    library_column->addLayout(buttons);
+    layout->addLayout(library_column);
+    if (simulator_group_ != nullptr) layout->addWidget(simulator_group_);
+    layout->addLayout(trace_column, 1);
+  } else {
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(library_label_);
+    if (simulator_group_ != nullptr) layout->addWidget(simulator_group_);
+    trace_column->addLayout(buttons);
+    layout->addLayout(trace_column, 1);
+  }
+  if (simulator_form_ != nullptr) {
+    // In a column, labels go above their fields: it may be only 300 wide.
+    simulator_form_->setRowWrapPolicy(row ? QFormLayout::DontWrapRows
+                                          : QFormLayout::WrapAllRows);
+  }
+  const panel::Size minimum = row ? minimum_.row : minimum_.column;
+  setMinimumSize(minimum.width, minimum.height);
+}
+
+panel::Size EncoderPanel::LaidOutMinimum(panel::Arrangement arrangement) {
+  Arrange(arrangement);
+  const panel::Size usual = arrangement == panel::Arrangement::kRow
+                                ? panel::kMinimumClientSizes.row
+                                : panel::kMinimumClientSizes.column;
+  const QSize needed = layout()->minimumSize();
+  return {std::max(usual.width, needed.width()),
+          std::max(usual.height, needed.height())};
+}
+
+void EncoderPanel::Place(const panel::Placement& placement,
+                         const panel::FrameMargins& margins) {
+  Arrange(placement.arrangement);
+  const panel::Rect client = panel::ClientRect(placement.frame, margins);
+  // Only a screen smaller than the panel's minimum makes it smaller.
+  setMinimumSize(minimumSize().boundedTo(QSize(client.width, client.height)));
+  setGeometry(client.left, client.top, client.width, client.height);
+}
+
+void EncoderPanel::SaveTrace() {
+  const QString chosen = choose_save_path_();
+  if (chosen.isEmpty()) return;
+  const std::filesystem::path path(chosen.toStdU16String());
+  if (const std::optional<std::string> failed =
+          panel::SaveTrace(path, TraceText().toStdString())) {
+    reports_.Show(panel::SaveFailedText(path, *failed),
+                  platform::kDefaultReportCaption,
+                  platform::ReportIcon::kError);
+  }
+}
 
 void EncoderPanel::CopyTrace() {
   QApplication::clipboard()->setText(trace_->toPlainText());
@@ -195,17 +311,22 @@ void EncoderPanel::SetReadFails(bool on) {
 }
 
 void EncoderPanel::RefreshSimulator() {
-  // Each card with its issue serial, so a card written or erased in this
-  // run shows as such wherever it lies.
+  // Each card under its deck name and as what it is now, so a card written
+  // or erased in this run shows as such wherever it lies.
   for (int row = 1; row < card_choice_->count(); ++row) {
     const int index = card_choice_->itemData(row).toInt();
     const std::string data = controls_->CardData(index);
     card_choice_->setItemText(
-        row, card_choice_->itemData(row, kCardNameRole).toString() +
-                 QStringLiteral("  ") +
-                 Utf8(std::string(cards::IssueSerialField(data))));
+        row,
+        Utf8(panel::DeckEntryText(
+            card_choice_->itemData(row, kCardNameRole).toString().toStdString(),
+            data)));
     card_choice_->setItemData(row, Utf8(data), Qt::ToolTipRole);
   }
+  // The list is as wide as its longest entry, however narrow the box.
+  QAbstractItemView* list = card_choice_->view();
+  list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+                        list->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
   const int in_field = controls_->CardInField();
   const QSignalBlocker block_choice(card_choice_);
   const QSignalBlocker block_fails(read_fails_);
@@ -214,6 +335,24 @@ void EncoderPanel::RefreshSimulator() {
   card_data_->setText(
       in_field == kNoCard ? QString() : Utf8(controls_->CardData(in_field)));
   card_data_->setCursorPosition(0);
+}
+
+std::unique_ptr<EncoderPanel> AttachEncoderPanel(
+    cardlib::CardLibrary& library, const std::string& library_path,
+    const std::function<void*(const char*)>& find_symbol,
+    const platform::Clock& clock, platform::ReportBox* reports) {
+  return std::make_unique<EncoderPanel>(
+      library, library_path, cardlib::SimulatorControls::Find(find_symbol),
+      clock, reports);
+}
+
+std::unique_ptr<EncoderPanel> AttachEncoderPanel(
+    cardlib::CardLibrary& library, const cardlib::LoadedLibrary& bound,
+    const platform::Clock& clock, platform::ReportBox* reports) {
+  return AttachEncoderPanel(
+      library, bound.path(),
+      [&bound](const char* name) { return bound.FindSymbol(name); }, clock,
+      reports);
 }
 
 }  // namespace app

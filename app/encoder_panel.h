@@ -5,16 +5,23 @@
 #ifndef APP_ENCODER_PANEL_H_
 #define APP_ENCODER_PANEL_H_
 
+#include <QString>
 #include <QWidget>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "cardlib/card_calls.h"
+#include "cardlib/library_loader.h"
 #include "cardlib/simulator_controls.h"
+#include "panel/placement.h"
 #include "platform/ui.h"
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -26,23 +33,45 @@ class EncoderPanel : public QWidget, public cardlib::CallObserver {
   Q_OBJECT
 
  public:
+  // Watches every call `library` makes until the panel is destroyed.
   // `controls` is set when the loaded library is the simulated encoder.
-  EncoderPanel(const std::string& library_path,
+  // Save failures go to `reports`, or to a message box over the panel.
+  EncoderPanel(cardlib::CardLibrary& library, const std::string& library_path,
                std::optional<cardlib::SimulatorControls> controls,
-               const platform::Clock& clock, QWidget* parent = nullptr);
+               const platform::Clock& clock,
+               platform::ReportBox* reports = nullptr);
+  ~EncoderPanel() override;
+  EncoderPanel(const EncoderPanel&) = delete;
+  EncoderPanel& operator=(const EncoderPanel&) = delete;
 
   // cardlib::CallObserver
   void OnCall(const cardlib::CallRecord& record) override;
 
-  // Shows the panel beside `main_window`, on the side where the screen has
-  // room, and brings it to the front.
-  void ShowBeside(const QWidget& main_window);
-  // Lets F12 on `main_window` bring the panel back after it was closed.
+  // At start: into the largest free strip of the screen beside, below or
+  // above `main_window`, sized to it. Stays hidden, and returns false, when
+  // no strip is large enough for the panel to be usable.
+  bool ShowAtStart(const QWidget& main_window);
+  // On the operator's request: where ShowAtStart would put it, or else over
+  // part of `main_window`; brought to the front.
+  void ShowOnRequest(const QWidget& main_window);
+  // Lets F12 on `main_window` show the panel: after it was closed, or when
+  // there was no room for it at start.
   void BindShowKey(QWidget& main_window);
 
+  panel::Arrangement arrangement() const { return arrangement_; }
   QString TraceText() const;
 
+  // Asks where to save the trace; an empty answer saves nothing. A file
+  // dialog unless a test puts its own answer here.
+  void SetSavePathChooser(std::function<QString()> chooser);
+
  private:
+  void Arrange(panel::Arrangement arrangement);
+  // The client size under which `arrangement` squeezes a control.
+  panel::Size LaidOutMinimum(panel::Arrangement arrangement);
+  void Place(const panel::Placement& placement,
+             const panel::FrameMargins& margins);
+  void SaveTrace();
   void CopyTrace();
   void ClearTrace();
   void PutChosenCard(int choice);
@@ -50,16 +79,37 @@ class EncoderPanel : public QWidget, public cardlib::CallObserver {
   // Re-reads the simulated encoder: the card in the field and its string.
   void RefreshSimulator();
 
+  cardlib::CardLibrary& library_;
   const platform::Clock& clock_;
   std::optional<cardlib::SimulatorControls> controls_;
+  std::unique_ptr<platform::ReportBox> own_reports_;
+  platform::ReportBox& reports_;
+  std::function<QString()> choose_save_path_;
+  panel::Arrangement arrangement_ = panel::Arrangement::kColumn;
+  panel::MinimumSizes minimum_ = panel::kMinimumClientSizes;
   QLabel* library_label_ = nullptr;
+  QGroupBox* simulator_group_ = nullptr;
+  QFormLayout* simulator_form_ = nullptr;
   QComboBox* card_choice_ = nullptr;
   QCheckBox* read_fails_ = nullptr;
   QLineEdit* card_data_ = nullptr;
+  QLabel* trace_label_ = nullptr;
   QPlainTextEdit* trace_ = nullptr;
+  QPushButton* save_ = nullptr;
   QPushButton* copy_ = nullptr;
   QPushButton* clear_ = nullptr;
 };
+
+// The panel as the program, its tests and its probes attach it: watching
+// `library`, with the simulator's controls where `find_symbol` finds them.
+std::unique_ptr<EncoderPanel> AttachEncoderPanel(
+    cardlib::CardLibrary& library, const std::string& library_path,
+    const std::function<void*(const char*)>& find_symbol,
+    const platform::Clock& clock, platform::ReportBox* reports = nullptr);
+// The same for the library the loader bound.
+std::unique_ptr<EncoderPanel> AttachEncoderPanel(
+    cardlib::CardLibrary& library, const cardlib::LoadedLibrary& bound,
+    const platform::Clock& clock, platform::ReportBox* reports = nullptr);
 
 }  // namespace app
 

@@ -1,7 +1,6 @@
 #include "app/program.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QMessageBox>
 #include <QString>
 #include <cstdio>
@@ -10,16 +9,15 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "app/app_title.h"
 #include "app/encoder_panel.h"
+#include "app/first_paint.h"
 #include "app/fonts.h"
 #include "app/main_window.h"
 #include "app/qt_platform.h"
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
-#include "cardlib/simulator_controls.h"
 
 namespace {
 
@@ -52,37 +50,6 @@ bool ShowsWindows() {
   const QString platform = QGuiApplication::platformName();
   return platform != QLatin1String("offscreen") &&
          platform != QLatin1String("minimal");
-}
-
-// Runs `action` once, after `window`'s first frame has been painted.
-class AfterFirstPaint : public QObject {
- public:
-  AfterFirstPaint(QWidget& window, std::function<void()> action)
-      : QObject(&window), action_(std::move(action)) {
-    window.installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !posted_) {
-      posted_ = true;
-      // Posted: the frame being painted now finishes first.
-      QCoreApplication::postEvent(this, new QEvent(QEvent::User));
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
-  void customEvent(QEvent* /*event*/) override {
-    if (action_) std::exchange(action_, nullptr)();
-  }
-
- private:
-  std::function<void()> action_;
-  bool posted_ = false;
-};
-
-void RunAfterFirstPaint(QWidget& window, std::function<void()> action) {
-  new AfterFirstPaint(window, std::move(action));
 }
 
 }  // namespace
@@ -123,23 +90,18 @@ int RunProgram(int argc, char** argv,
   // The panel follows once the main window has painted, so the window the
   // operator works in is up first. Nothing can be clicked before then, so
   // no library call escapes the trace.
-  const cardlib::LoadedLibrary& bound = *loaded.library;
   std::unique_ptr<app::EncoderPanel> panel;
   RunAfterFirstPaint(Form1, [&] {
-    panel = std::make_unique<app::EncoderPanel>(
-        bound.path(),
-        cardlib::SimulatorControls::Find(
-            [&bound](const char* name) { return bound.FindSymbol(name); }),
-        clock);
-    library.SetObserver(panel.get());
+    panel = app::AttachEncoderPanel(library, *loaded.library, clock);
     panel->BindShowKey(Form1);
-    panel->ShowBeside(Form1);
-    // The main window keeps the focus; the panel only sits beside it.
-    Form1.activateWindow();
+    // Where it would cover the main window, it waits for F12 instead.
+    if (panel->ShowAtStart(Form1)) {
+      // The main window keeps the focus; the panel only sits beside it.
+      Form1.activateWindow();
+    }
   });
   if (when_shown) when_shown(Form1);
   QApplication::exec();
-  library.SetObserver(nullptr);
   return 0;
 }
 

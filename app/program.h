@@ -1,7 +1,8 @@
 // The whole program behind main(): checks for a screen, binds the lock-card
-// library, shows the main window with the encoder panel beside it and runs
-// until the window is closed. Kept apart from main() so that a start-up
-// probe can run exactly the same code and stop once the window is up.
+// library, shows the main window with the encoder panel beside it (where
+// the screen has room for both) and runs until the window is closed. Kept
+// apart from main() so that a start-up probe can run exactly the same code
+// and stop once the window is up.
 #ifndef APP_PROGRAM_H_
 #define APP_PROGRAM_H_
 

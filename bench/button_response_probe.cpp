@@ -30,7 +30,6 @@
 #include "app/qt_platform.h"
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
-#include "cardlib/simulator_controls.h"
 #include "simulator/simulator_control.h"
 
 namespace {
@@ -124,23 +123,16 @@ class Bench {
     if (reset == nullptr) return false;
     reset();
     library_ = std::make_unique<cardlib::CardLibrary>(loaded_.library->table());
-    const cardlib::LoadedLibrary& bound = *loaded_.library;
-    panel_ = std::make_unique<app::EncoderPanel>(
-        bound.path(),
-        cardlib::SimulatorControls::Find(
-            [&bound](const char* name) { return bound.FindSymbol(name); }),
-        clock_);
-    library_->SetObserver(panel_.get());
+    panel_ = app::AttachEncoderPanel(*library_, *loaded_.library, clock_);
     window_ = std::make_unique<TForm1>(*library_, clock_);
     window_->show();
-    panel_->ShowBeside(*window_);
+    panel_->ShowOnRequest(*window_);
     window_->activateWindow();
     return QTest::qWaitForWindowExposed(window_.get()) &&
            QTest::qWaitForWindowExposed(panel_.get());
   }
 
   void Finish() {
-    library_->SetObserver(nullptr);
     window_.reset();
     panel_.reset();
     library_.reset();

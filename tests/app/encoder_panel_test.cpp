@@ -49,7 +49,7 @@ class EncoderPanelTest : public QObject {
     fake_ = std::make_unique<fakes::FakeCardLibrary>();
     fake_->read_card = {0, "0000010001A3F2"};
     fake_->dll_version = {0, std::string(257, 'V')};  // no NUL at all
-    Build(fake_->table(), std::nullopt);
+    Build(fake_->table(), [](const char*) -> void* { return nullptr; });
 
     Click("Button3");
     Click("BitBtn6");
@@ -138,13 +138,13 @@ class EncoderPanelTest : public QObject {
     named.sort();
     QCOMPARE(named, (QStringList{"CardChoice", "ClearTrace", "CopyTrace",
                                  "FieldCardData", "LibraryLabel", "ReadFails",
-                                 "SimulatorGroup", "Trace"}));
+                                 "SaveTrace", "SimulatorGroup", "Trace"}));
   }
 
   void ClosingThePanelLeavesTheProgramAndF12BringsItBack() {
     BuildOnSimulator();
     panel_->BindShowKey(*window_);
-    panel_->ShowBeside(*window_);
+    panel_->ShowOnRequest(*window_);
     QVERIFY(panel_->isVisible());
     QVERIFY(!panel_->testAttribute(Qt::WA_QuitOnClose));
     panel_->close();
@@ -185,13 +185,14 @@ class EncoderPanelTest : public QObject {
   }
 
  private:
+  // As the program assembles them, but with the test's report box, so
+  // every window the test opens is one it can close.
   void Build(const cardlib::CardLibraryTable& table,
-             std::optional<cardlib::SimulatorControls> controls) {
-    controls_ = controls;
+             const std::function<void*(const char*)>& find_symbol) {
     library_ = std::make_unique<cardlib::CardLibrary>(table);
-    panel_ = std::make_unique<app::EncoderPanel>("/somewhere/libQuabel.so",
-                                                 controls, clock_);
-    library_->SetObserver(panel_.get());
+    panel_ = app::AttachEncoderPanel(*library_, "/somewhere/libQuabel.so",
+                                     find_symbol, clock_, &panel_reports_);
+    controls_ = cardlib::SimulatorControls::Find(find_symbol);
     window_ = std::make_unique<TForm1>(*library_, clock_, reports_);
     window_->show();
     reports_.reports.clear();
@@ -200,10 +201,9 @@ class EncoderPanelTest : public QObject {
   void BuildOnSimulator() {
     const cardlib::LoadedLibrary& bound = *loaded_.library;
     reinterpret_cast<QuabelSim_Reset_fn>(bound.FindSymbol("QuabelSim_Reset"))();
-    const auto controls = cardlib::SimulatorControls::Find(
-        [&bound](const char* name) { return bound.FindSymbol(name); });
-    QVERIFY(controls.has_value());
-    Build(bound.table(), controls);
+    Build(bound.table(),
+          [&bound](const char* name) { return bound.FindSymbol(name); });
+    QVERIFY(controls_.has_value());
     QVERIFY(panel_->findChild<QLabel*>("LibraryLabel")
                 ->text()
                 .contains(QStringLiteral("模拟发卡器[Simulated encoder]")));
@@ -217,6 +217,7 @@ class EncoderPanelTest : public QObject {
 
   app_test::FixedClock clock_{kNow};
   app_test::RecordingReportBox reports_;
+  app_test::RecordingReportBox panel_reports_;
   cardlib::LoadResult loaded_;
   std::optional<cardlib::SimulatorControls> controls_;
   std::unique_ptr<fakes::FakeCardLibrary> fake_;

@@ -22,7 +22,6 @@
 #include "app/qt_platform.h"
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
-#include "cardlib/simulator_controls.h"
 #include "platform/date_time.h"
 #include "simulator/simulator_control.h"
 
@@ -56,17 +55,12 @@ class EndToEndTest : public QObject {
     reset();
 
     library_ = std::make_unique<cardlib::CardLibrary>(loaded_.library->table());
-    const cardlib::LoadedLibrary& bound = *loaded_.library;
-    panel_ = std::make_unique<app::EncoderPanel>(
-        bound.path(),
-        cardlib::SimulatorControls::Find(
-            [&bound](const char* name) { return bound.FindSymbol(name); }),
-        clock_);
-    library_->SetObserver(panel_.get());
+    panel_ = app::AttachEncoderPanel(*library_, *loaded_.library, clock_);
     window_ = std::make_unique<TForm1>(*library_, clock_);
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    panel_->ShowBeside(*window_);
+    // 1920 x 1080 has room beside the window.
+    QVERIFY(panel_->ShowAtStart(*window_));
     QVERIFY(QTest::qWaitForWindowExposed(panel_.get()));
   }
 
@@ -143,10 +137,9 @@ class EndToEndTest : public QObject {
     // Both windows where they stand on the screen, each drawn by itself for
     // the same reason.
     QVERIFY(panel_->isVisible());
-    // The screen has room for both: side by side, the panel wholly on it.
+    // Side by side, the panel wholly on the screen.
     const QRect screen_area = window_->screen()->availableGeometry();
-    QVERIFY(screen_area.width() >= window_->width() + panel_->width());
-    QVERIFY(!panel_->geometry().intersects(window_->geometry()));
+    QVERIFY(!panel_->frameGeometry().intersects(window_->frameGeometry()));
     QVERIFY(screen_area.contains(panel_->geometry()));
     const QRect both = window_->geometry().united(panel_->geometry());
     QImage screen(both.size(), QImage::Format_RGB32);
