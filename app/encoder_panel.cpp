@@ -1,6 +1,5 @@
 #include "app/encoder_panel.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -19,7 +18,6 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
@@ -107,7 +105,7 @@ EncoderPanel::EncoderPanel(cardlib::CardLibrary& library,
     card_choice_ = new QComboBox(simulator_group_);
     card_choice_->setObjectName(QStringLiteral("CardChoice"));
     // The box itself takes the panel's width, whatever its longest entry;
-    // its list widens to show every entry whole (see RefreshSimulator).
+    // its open list widens to show every entry whole.
     card_choice_->setSizeAdjustPolicy(
         QComboBox::AdjustToMinimumContentsLengthWithIcon);
     card_choice_->setMinimumContentsLength(20);
@@ -323,10 +321,6 @@ void EncoderPanel::RefreshSimulator() {
             data)));
     card_choice_->setItemData(row, Utf8(data), Qt::ToolTipRole);
   }
-  // The list is as wide as its longest entry, however narrow the box.
-  QAbstractItemView* list = card_choice_->view();
-  list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() +
-                        list->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
   const int in_field = controls_->CardInField();
   const QSignalBlocker block_choice(card_choice_);
   const QSignalBlocker block_fails(read_fails_);

@@ -4,13 +4,23 @@
 // expects.
 #include "app/encoder_panel.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "app/main_window.h"
@@ -20,6 +30,8 @@
 #include "simulator/simulator_control.h"
 #include "tests/app/window_fakes.h"
 #include "tests/fixtures/fake_card_library.h"
+
+Q_DECLARE_METATYPE(panel::Arrangement)
 
 namespace {
 
@@ -43,6 +55,18 @@ class EncoderPanelTest : public QObject {
     panel_.reset();
     library_.reset();
     fake_.reset();
+    reports_.reports.clear();
+    panel_reports_.reports.clear();
+    // Whatever a test opened and did not close (a box, a dialog, a popup)
+    // would otherwise sit over the next one unnoticed.
+    QStringList open;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (window->isVisible()) {
+        open << window->metaObject()->className() + QStringLiteral(" ") +
+                    window->objectName();
+      }
+    }
+    QVERIFY2(open.isEmpty(), qPrintable(open.join(", ")));
   }
 
   void TraceShowsEachCallAsPassedAndReturned() {
@@ -139,6 +163,147 @@ class EncoderPanelTest : public QObject {
     QCOMPARE(named, (QStringList{"CardChoice", "ClearTrace", "CopyTrace",
                                  "FieldCardData", "LibraryLabel", "ReadFails",
                                  "SaveTrace", "SimulatorGroup", "Trace"}));
+  }
+
+  void StartsBesideTheCentredMainWindowWithoutCoveringIt() {
+    BuildOnSimulator();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    QVERIFY(panel_->ShowAtStart(*window_));
+    QCOMPARE(panel_->arrangement(), panel::Arrangement::kColumn);
+    QVERIFY(!panel_->frameGeometry().intersects(window_->frameGeometry()));
+    QVERIFY(window_->screen()->availableGeometry().contains(
+        panel_->frameGeometry()));
+    // Sized to its strip, not left at the size it was built with.
+    QVERIFY(panel_->frameGeometry().height() >=
+            window_->screen()->availableGeometry().height() - 1);
+  }
+
+  // The controls must not be squeezed over each other at the smallest size
+  // the panel lets itself be placed at.
+  void ControlsFitAtTheSmallestSize_data() {
+    QTest::addColumn<QRect>("main");  // a stand-in main window's client
+    QTest::addColumn<panel::Arrangement>("arrangement");
+    // The test's screen is 1920 x 1080.
+    QTest::newRow("column, in a strip beside the window")
+        << QRect(4, 30, 1600, 1000) << panel::Arrangement::kColumn;
+    QTest::newRow("row, in a strip below the window")
+        << QRect(4, 30, 1900, 800) << panel::Arrangement::kRow;
+  }
+  void ControlsFitAtTheSmallestSize() {
+    QFETCH(QRect, main);
+    QFETCH(panel::Arrangement, arrangement);
+    BuildOnSimulator();
+    window_->hide();
+    QWidget stand_in;
+    stand_in.setGeometry(main);
+    stand_in.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&stand_in));
+    panel_->ShowOnRequest(stand_in);
+    QCOMPARE(panel_->arrangement(), arrangement);
+    QVERIFY(!panel_->frameGeometry().intersects(stand_in.frameGeometry()));
+
+    panel_->resize(panel_->minimumSize());
+    panel_->layout()->activate();
+    QList<QWidget*> controls;
+    for (const char* name : {"LibraryLabel", "SimulatorGroup", "Trace",
+                             "SaveTrace", "CopyTrace", "ClearTrace"}) {
+      auto* control = panel_->findChild<QWidget*>(name);
+      QVERIFY2(control != nullptr, name);
+      QVERIFY2(control->width() >= control->minimumSizeHint().width() &&
+                   control->height() >= control->minimumSizeHint().height(),
+               name);
+      QVERIFY2(panel_->rect().contains(control->geometry()), name);
+      for (QWidget* other : controls) {
+        QVERIFY2(
+            !control->geometry().intersects(other->geometry()),
+            qPrintable(control->objectName() + " over " + other->objectName()));
+      }
+      controls << control;
+    }
+    panel_->close();
+  }
+
+  void SaveWritesTheTraceOnlyWhereTheOperatorChose_data() {
+    QTest::addColumn<QString>("answer");  // the dialog's; relative to a dir
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("chosen") << "trace.txt" << true << QString();
+    QTest::newRow("cancelled") << "" << false << QString();
+    QTest::newRow("folder gone")
+        << "gone/trace.txt" << false
+        << QStringLiteral("调用记录没有保存[The trace was not saved]：");
+  }
+  void SaveWritesTheTraceOnlyWhereTheOperatorChose() {
+    QFETCH(QString, answer);
+    QFETCH(bool, written);
+    QFETCH(QString, report);
+    fake_ = std::make_unique<fakes::FakeCardLibrary>();
+    fake_->read_card = {0, "0000010001A3F2"};
+    Build(fake_->table(), [](const char*) -> void* { return nullptr; });
+    Click("Button3");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    int asked = 0;
+    panel_->SetSavePathChooser([&] {
+      ++asked;
+      return answer.isEmpty() ? QString() : dir.filePath(answer);
+    });
+
+    panel_->findChild<QPushButton*>("SaveTrace")->click();
+
+    QCOMPARE(asked, 1);
+    QFile file(dir.filePath("trace.txt"));
+    QCOMPARE(file.exists(), written);
+    if (written) {
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      QCOMPARE(QString::fromUtf8(file.readAll()), panel_->TraceText() + "\n");
+      QVERIFY(panel_->TraceText().contains("ReadCard(port=1)"));
+    }
+    QCOMPARE(QDir(dir.path())
+                 .entryList(QDir::NoDotAndDotDot | QDir::AllEntries)
+                 .size(),
+             written ? 1 : 0);
+    if (report.isEmpty()) {
+      QVERIFY(panel_reports_.reports.empty());
+    } else {
+      QCOMPARE(panel_reports_.reports.size(), std::size_t{1});
+      const app_test::Report& shown = panel_reports_.reports[0];
+      QVERIFY2(Text(shown.text).startsWith(report), shown.text.c_str());
+      QVERIFY(Text(shown.text).contains(dir.filePath(answer)));
+      QCOMPARE(shown.icon, platform::ReportIcon::kError);
+    }
+  }
+
+  void ErasedCardShowsWhatItIsNowBesideItsDeckName() {
+    BuildOnSimulator();
+    auto* choice = panel_->findChild<QComboBox*>("CardChoice");
+    const int start_row = choice->findData(0);
+    QVERIFY(choice->itemText(start_row).startsWith(
+        QStringLiteral("开始的宾客卡[Start guest card]  现为[now]：客人卡 ")));
+    Click("Button1");
+    Click("Button3");  // the start card's hotel identifier, to erase it
+    Click("BitBtn5");
+    QCOMPARE(Text(reports_.reports.back().text), QStringLiteral("注销成功"));
+    QCOMPARE(choice->itemText(start_row),
+             QStringLiteral(
+                 "开始的宾客卡[Start guest card]  现为[now]：空白卡 FFFFFFFF"));
+
+    // The open list shows every entry whole, however narrow the box.
+    panel_->resize(panel_->minimumSize());
+    panel_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel_.get()));
+    choice->showPopup();
+    QAbstractItemView* list = choice->view();
+    QTRY_VERIFY(list->isVisible());
+    for (int row = 0; row < choice->count(); ++row) {
+      const int needed =
+          list->fontMetrics().horizontalAdvance(choice->itemText(row));
+      QVERIFY2(list->viewport()->width() >= needed,
+               qPrintable(choice->itemText(row)));
+    }
+    choice->hidePopup();
+    QTRY_VERIFY(!list->window()->isVisible());
+    panel_->close();
   }
 
   void ClosingThePanelLeavesTheProgramAndF12BringsItBack() {
