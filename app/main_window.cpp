@@ -100,8 +100,9 @@ void SetFlatBorder(QLineEdit* edit, const QColor& line,
 
 // Tab and Shift+Tab leave the picker in the window's tab order instead of
 // stepping through its date or time sections (the arrow keys do that).
-// Everything else, typing included, is the picker's own: a completed
-// section moves on to the next section, not out of the picker.
+// Typing is the picker's own: a digit that completes a section steps on to
+// the next section, and a separator typed right after that step only
+// confirms it, so "2026/12/27" fills year, month and day in turn.
 class Picker : public QDateTimeEdit {
  public:
   using QDateTimeEdit::QDateTimeEdit;
@@ -124,6 +125,29 @@ class Picker : public QDateTimeEdit {
     }
     return QDateTimeEdit::event(event);
   }
+
+  void keyPressEvent(QKeyEvent* event) override {
+    const QString text = event->text();
+    const bool one_character = text.size() == 1 && text.at(0).isPrint();
+    const bool separator = one_character && !text.at(0).isLetterOrNumber();
+    if (separator && stepped_by_typing_) {
+      stepped_by_typing_ = false;
+      event->accept();
+      return;
+    }
+    const int section = currentSectionIndex();
+    QDateTimeEdit::keyPressEvent(event);
+    stepped_by_typing_ = one_character && text.at(0).isDigit() &&
+                         currentSectionIndex() != section;
+  }
+
+  void focusInEvent(QFocusEvent* event) override {
+    stepped_by_typing_ = false;
+    QDateTimeEdit::focusInEvent(event);
+  }
+
+ private:
+  bool stepped_by_typing_ = false;
 };
 
 // Whether a member of class `Widget` can hold a control of `kind`.
