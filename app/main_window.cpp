@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTime>
+#include <iterator>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -169,11 +170,23 @@ constexpr bool Shows(form::ControlKind kind) {
   }
 }
 
-#define TFORM1_COUNT_CONTROL(type, name) +1
-static_assert(0 TFORM1_CONTROLS(TFORM1_COUNT_CONTROL) ==
-                  form::kTForm1Controls.size(),
-              "every control of the description is a member of TForm1");
-#undef TFORM1_COUNT_CONTROL
+// Whether `name` is a row of the description that a `Widget` can hold.
+template <typename Widget>
+constexpr bool IsRowFor(std::string_view name) {
+  const form::Control* row = form::FindControl(name);
+  return row != nullptr && Shows<Widget>(row->kind);
+}
+
+// Each member is a row of the description, and each row a member.
+#define TFORM1_CHECK_CONTROL(type, name) \
+  static_assert(IsRowFor<type>(#name), #name " is a " #type " row");
+TFORM1_CONTROLS(TFORM1_CHECK_CONTROL)
+#undef TFORM1_CHECK_CONTROL
+#define TFORM1_MEMBER_NAME(type, name) #name,
+constexpr std::string_view kMemberNames[] = {
+    TFORM1_CONTROLS(TFORM1_MEMBER_NAME)};
+#undef TFORM1_MEMBER_NAME
+static_assert(std::size(kMemberNames) == form::kTForm1Controls.size());
 
 }  // namespace
 
@@ -238,7 +251,8 @@ void TForm1::CreateControls() {
 
     // Edit boxes and pickers are named by the label beside them.
     const form::Control* label = form::FindControl(row.labelled_by);
-    QString accessible_name = app::FromUtf8(label ? label->text : row.text);
+    QString accessible_name =
+        app::FromUtf8(label != nullptr ? label->text : row.text);
     if (row.kind == form::ControlKind::kTimePicker) {
       accessible_name += QStringLiteral(" time");
     }
@@ -294,11 +308,9 @@ QWidget* TForm1::CreateControl(const form::Control& row, QWidget* parent) {
 }
 
 void TForm1::BindControls() {
-#define TFORM1_BIND_CONTROL(type, name)                                   \
-  static_assert(form::FindControl(#name) != nullptr &&                    \
-                    Shows<type>(form::FindControl(#name)->kind),          \
-                #name " is a " #type " row of the window's description"); \
-  (name) = findChild<type*>(QStringLiteral(#name));
+// A type cannot be bracketed, hence the NOLINT.
+#define TFORM1_BIND_CONTROL(type, name) \
+  (name) = findChild<type*>(QStringLiteral(#name));  // NOLINT
   TFORM1_CONTROLS(TFORM1_BIND_CONTROL)
 #undef TFORM1_BIND_CONTROL
 }
@@ -358,7 +370,7 @@ TForm1::ClickHandler TForm1::HandlerFor(form::Handler handler) {
 void TForm1::SetTabOrder() {
   QWidget* previous = nullptr;
   for (const std::string_view name : form::TabOrder()) {
-    QWidget* next = findChild<QWidget*>(app::FromUtf8(name));
+    auto* next = findChild<QWidget*>(app::FromUtf8(name));
     if (previous != nullptr) QWidget::setTabOrder(previous, next);
     previous = next;
   }
