@@ -295,7 +295,10 @@ class MainWindowTest : public QObject {
 
     target->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), target);
-    QTest::keyClicks(target, typed);
+    // Each key goes where the operator's keyboard sends it: the focus.
+    for (const QChar character : typed) {
+      QTest::keyClick(QApplication::focusWidget(), character.toLatin1());
+    }
 
     QCOMPARE(QApplication::focusWidget(), target);
     if (target == date) {
