@@ -14,14 +14,55 @@
 #include "cardlib/card_calls.h"
 #include "cards/card_operations.h"
 #include "cards/card_window.h"
+#include "form/tform1.h"
 #include "platform/ui.h"
 
 class QDateTimeEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMoveEvent;
 class QPushButton;
 class QShowEvent;
+
+// Every control TForm1 keeps as a member, with its Qt class. Each name must
+// be a row of the window's description, of a kind that class can show.
+#define TFORM1_CONTROLS(X)          \
+  X(QLabel, Label1)                 \
+  X(QGroupBox, GroupBox1)           \
+  X(QPushButton, Button1)           \
+  X(QLabel, Label10)                \
+  X(QLineEdit, edt_coID)            \
+  X(QPushButton, Button3)           \
+  X(QPushButton, BitBtn6)           \
+  X(QPushButton, cmdExit)           \
+  X(QGroupBox, GroupBox2)           \
+  X(QLabel, Label13)                \
+  X(QLineEdit, edt_LockNo)          \
+  X(QLabel, Label5)                 \
+  X(QLabel, Label9)                 \
+  X(QDateTimeEdit, DateTimePicker1) \
+  X(QDateTimeEdit, DateTimePicker2) \
+  X(QLabel, Label7)                 \
+  X(QLineEdit, edt_Dai)             \
+  X(QLabel, Label8)                 \
+  X(QLabel, Label4)                 \
+  X(QLabel, Label17)                \
+  X(QLineEdit, edt_CardData)        \
+  X(QGroupBox, GroupBox3)           \
+  X(QLabel, Label2)                 \
+  X(QLabel, Label3)                 \
+  X(QLabel, Label20)                \
+  X(QGroupBox, GroupBox4)           \
+  X(QPushButton, BitBtn1)           \
+  X(QPushButton, BitBtn3)           \
+  X(QPushButton, BitBtn2)           \
+  X(QPushButton, BitBtn5)           \
+  X(QPushButton, BitBtn7)           \
+  X(QPushButton, BitBtn8)           \
+  X(QPushButton, BitBtn9)           \
+  X(QLabel, Label6)                 \
+  X(QLabel, Label14)
 
 class TForm1 : public QWidget, public cards::CardWindow {
   Q_OBJECT
@@ -50,6 +91,7 @@ class TForm1 : public QWidget, public cards::CardWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   void Button1Click();
@@ -65,9 +107,18 @@ class TForm1 : public QWidget, public cards::CardWindow {
   void cmdExitClick();
   void FormShow();
 
+  using ClickHandler = void (TForm1::*)();
+  static ClickHandler HandlerFor(form::Handler handler);
+
   void CreateControls();
-  void ConnectHandlers();
+  QWidget* CreateControl(const form::Control& row, QWidget* parent);
+  void BindControls();
+  // The edit boxes' texts and the pickers' settings as the window starts.
+  void ApplyDefaults();
+  void CentreWhenFrameKnown();
   void SetTabOrder();
+  // Places the window's frame, once its size is known, in the middle of the
+  // screen's available area.
   void CentreOnScreen();
   // Runs one handler: an error no handler caught becomes the unhandled-error
   // report, and the cursor is never left busy.
@@ -80,47 +131,19 @@ class TForm1 : public QWidget, public cards::CardWindow {
   app::QtBusyCursor cursor_;
   std::unique_ptr<cards::CardOperations> ops_;
   bool shown_before_ = false;
+  // The window manager adds the frame after the window is shown; the
+  // window is centred again once, when it does.
+  bool centred_with_frame_ = false;
   // DateTimePicker1 shows only the date, but its value keeps the time of
   // day (to the second) it was given.
   QDateTime checkout_moment_;
 
-  // The controls, named as the window's own design names them.
+  // The controls, named as the window's own design names them; built from
+  // the window's description and bound here by name.
   // NOLINTBEGIN(readability-identifier-naming)
-  QLabel* Label1 = nullptr;
-  QGroupBox* GroupBox1 = nullptr;
-  QPushButton* Button1 = nullptr;
-  QLabel* Label10 = nullptr;
-  QLineEdit* edt_coID = nullptr;
-  QPushButton* Button3 = nullptr;
-  QPushButton* BitBtn6 = nullptr;
-  QPushButton* cmdExit = nullptr;
-  QGroupBox* GroupBox2 = nullptr;
-  QLabel* Label13 = nullptr;
-  QLineEdit* edt_LockNo = nullptr;
-  QLabel* Label5 = nullptr;
-  QLabel* Label9 = nullptr;
-  QDateTimeEdit* DateTimePicker1 = nullptr;
-  QDateTimeEdit* DateTimePicker2 = nullptr;
-  QLabel* Label7 = nullptr;
-  QLineEdit* edt_Dai = nullptr;
-  QLabel* Label8 = nullptr;
-  QLabel* Label4 = nullptr;
-  QLabel* Label17 = nullptr;
-  QLineEdit* edt_CardData = nullptr;
-  QGroupBox* GroupBox3 = nullptr;
-  QLabel* Label2 = nullptr;
-  QLabel* Label3 = nullptr;
-  QLabel* Label20 = nullptr;
-  QGroupBox* GroupBox4 = nullptr;
-  QPushButton* BitBtn1 = nullptr;
-  QPushButton* BitBtn3 = nullptr;
-  QPushButton* BitBtn2 = nullptr;
-  QPushButton* BitBtn5 = nullptr;
-  QPushButton* BitBtn7 = nullptr;
-  QPushButton* BitBtn8 = nullptr;
-  QPushButton* BitBtn9 = nullptr;
-  QLabel* Label6 = nullptr;
-  QLabel* Label14 = nullptr;
+#define TFORM1_DECLARE_CONTROL(type, name) type* name = nullptr;
+  TFORM1_CONTROLS(TFORM1_DECLARE_CONTROL)
+#undef TFORM1_DECLARE_CONTROL
   // NOLINTEND(readability-identifier-naming)
 };
 

@@ -6,13 +6,10 @@
 #include <QString>
 
 #include "app/qt_date_time.h"
+#include "app/qt_text.h"
 
 namespace app {
 namespace {
-
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QMessageBox::Icon BoxIcon(platform::ReportIcon icon) {
   switch (icon) {

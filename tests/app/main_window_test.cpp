@@ -1,11 +1,14 @@
-// The main window over the in-process fake library: defaults, dispatch of
-// every button, closing, the unhandled-error report, accessibility and the
-// edit boxes' validator.
+// The main window over the in-process fake library: every control as its
+// row of the window's description has it, defaults, typing into the
+// pickers, dispatch of every button, closing, the
+// unhandled-error report, accessibility and the edit boxes' validator.
 #include "app/main_window.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -15,7 +18,10 @@
 #include <memory>
 
 #include "app/fonts.h"
+#include "app/qt_date_time.h"
+#include "app/qt_text.h"
 #include "cardlib/card_calls.h"
+#include "form/tform1.h"
 #include "tests/app/window_fakes.h"
 #include "tests/fixtures/fake_card_library.h"
 
@@ -24,7 +30,60 @@ namespace {
 // Shown on 24 January 2025 at 09:15:30.
 constexpr platform::LocalDateTime kShownAt{2025, 1, 24, 9, 15, 30, 0};
 
+// A guest card in the field (5-6 "01", 25 "6") of hotel 74565 (9-10 "01",
+// 11-14 "2345"), serial 60000001.
+constexpr char kGuestCardInField[] = "00000100012345000000000060000001";
+
+QColor ExpectedColour(form::Colour colour) {
+  switch (colour.source) {
+    case form::ColourSource::kRgb:
+      return QColor::fromRgb(static_cast<QRgb>(colour.rgb));
+    case form::ColourSource::kWindowText:
+      return QApplication::palette().color(QPalette::WindowText);
+    case form::ColourSource::kButtonFace:
+      return QApplication::palette().color(QPalette::Button);
+    case form::ColourSource::kNone:
+      break;
+  }
+  return {};
+}
+
+Qt::Alignment ExpectedAlignment(const form::Control& row) {
+  const Qt::Alignment vertical =
+      row.vertical == form::VerticalAlignment::kCentre ? Qt::AlignVCenter
+                                                       : Qt::AlignTop;
+  switch (row.horizontal) {
+    case form::HorizontalAlignment::kLeft:
+      return vertical | Qt::AlignLeft;
+    case form::HorizontalAlignment::kCentre:
+      return vertical | Qt::AlignHCenter;
+    case form::HorizontalAlignment::kRight:
+      return vertical | Qt::AlignRight;
+  }
+  return vertical;
+}
+
+// The text a control shows: a label's, a group box's title, a button's
+// caption, an edit box's contents.
+QString ShownText(const QWidget* widget) {
+  if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+    return label->text();
+  }
+  if (const auto* box = qobject_cast<const QGroupBox*>(widget)) {
+    return box->title();
+  }
+  if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
+    return button->text();
+  }
+  if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
+    return edit->text();
+  }
+  return {};
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(const form::Control*)
 
 class MainWindowTest : public QObject {
   Q_OBJECT
@@ -46,6 +105,90 @@ class MainWindowTest : public QObject {
     reports_.reset();
     library_.reset();
     fake_.reset();
+    const QStringList open = app_test::VisibleTopLevelWindows();
+    QVERIFY2(open.isEmpty(), qPrintable(open.join(QStringLiteral(", "))));
+  }
+
+  void ControlCarriesItsRow_data() {
+    QTest::addColumn<const form::Control*>("row");
+    for (const form::Control& row : form::kTForm1Controls) {
+      QTest::newRow(std::string(row.name).c_str()) << &row;
+    }
+  }
+  void ControlCarriesItsRow() {
+    QFETCH(const form::Control*, row);
+    auto* widget = window_->findChild<QWidget*>(app::FromUtf8(row->name));
+    QVERIFY(widget != nullptr);
+
+    const QString parent = row->parent.empty() ? QStringLiteral("Form1")
+                                               : app::FromUtf8(row->parent);
+    QCOMPARE(widget->parentWidget()->objectName(), parent);
+    QCOMPARE(widget->geometry(), QRect(row->place.left, row->place.top,
+                                       row->place.width, row->place.height));
+    QCOMPARE(ShownText(widget), app::FromUtf8(row->text));
+
+    const form::Font font = form::FontOf(*row);
+    QCOMPARE(widget->font().family(), app::FromUtf8(font.face));
+    QCOMPARE(widget->font().pixelSize(), font.pixel_height);
+    QCOMPARE(widget->font().bold(), font.bold);
+    QCOMPARE(widget->font().underline(), font.underline);
+
+    const QColor text_colour = ExpectedColour(row->text_colour);
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+      QCOMPARE(widget->palette().color(role), text_colour);
+    }
+    const QColor background = ExpectedColour(row->background);
+    if (background.isValid()) {
+      // Drawn, not only set: a corner that the text never reaches.
+      const QImage shot = widget->grab().toImage();
+      QCOMPARE(shot.pixelColor(shot.width() - 3, shot.height() - 3),
+               background);
+    } else {
+      QVERIFY(!widget->autoFillBackground());
+    }
+
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+      QCOMPARE(label->alignment(), ExpectedAlignment(*row));
+      QCOMPARE(label->wordWrap(), row->word_wrap);
+    }
+    const bool tab_stop = (widget->focusPolicy() & Qt::TabFocus) != 0;
+    QCOMPARE(tab_stop, form::TakesFocus(row->kind));
+  }
+
+  // A wrong description must fail too: a few values straight from the
+  // window's design.
+  void DescriptionHoldsTheDesign() {
+    QCOMPARE(window_->windowTitle(), QStringLiteral("演示程序 DEMO"));
+    QCOMPARE(window_->size(), QSize(955, 590));
+    QCOMPARE(window_->font().family(), QStringLiteral("宋体"));
+    QCOMPARE(window_->font().pixelSize(), 12);
+
+    const auto* lock_no =
+        window_->findChild<QLineEdit*>(QStringLiteral("edt_LockNo"));
+    QCOMPARE(lock_no->parentWidget()->objectName(),
+             QStringLiteral("GroupBox2"));
+    QCOMPARE(lock_no->geometry(), QRect(184, 40, 97, 24));
+    QCOMPARE(lock_no->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(lock_no->font().pixelSize(), 16);
+    QVERIFY(lock_no->font().bold());
+
+    const auto* hint = window_->findChild<QLabel*>(QStringLiteral("Label6"));
+    QCOMPARE(hint->geometry(), QRect(576, 440, 361, 41));
+    QCOMPARE(hint->text(), QStringLiteral("温馨提示"));
+    QCOMPARE(hint->font().pixelSize(), 24);
+    QVERIFY(hint->font().bold() && hint->font().underline());
+    QCOMPARE(hint->palette().color(QPalette::WindowText), QColor(0xFF, 0, 0));
+
+    const auto* usage = window_->findChild<QLabel*>(QStringLiteral("Label2"));
+    QCOMPARE(usage->text(),
+             QStringLiteral("1,USB端口打开之后，才能进行发卡读卡等操作；   "));
+    const auto* guest_card =
+        window_->findChild<QPushButton*>(QStringLiteral("BitBtn2"));
+    QCOMPARE(guest_card->text(), QStringLiteral("制宾客卡[GuestCard]"));
+    QCOMPARE(guest_card->geometry(), QRect(16, 96, 329, 33));
+    QCOMPARE(guest_card->palette().color(QPalette::ButtonText),
+             QColor(0, 0, 0xFF));
   }
 
   void DefaultsWhenShown() {
@@ -88,60 +231,131 @@ class MainWindowTest : public QObject {
   void TabWalksTheControlsInOrder() {
     window_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
-    auto* first = window_->findChild<QWidget*>(QStringLiteral("Button1"));
+    QStringList expected;
+    for (const std::string_view name : form::TabOrder()) {
+      expected << app::FromUtf8(name);
+    }
+    // The design's own order at both ends, so a wrong description fails.
+    QCOMPARE(expected.mid(0, 6),
+             (QStringList{"Button1", "edt_LockNo", "edt_Dai", "DateTimePicker1",
+                          "DateTimePicker2", "edt_coID"}));
+    QCOMPARE(expected.mid(expected.size() - 3),
+             (QStringList{"BitBtn6", "edt_CardData", "cmdExit"}));
+
+    auto* first = window_->findChild<QWidget*>(expected.front());
     first->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), first);
-
-    QStringList order{first->objectName()};
-    for (int i = 0; i < 16; ++i) {
+    QStringList forward{first->objectName()};
+    for (qsizetype i = 1; i < expected.size(); ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QWidget* focus = QApplication::focusWidget();
       QVERIFY(focus != nullptr);
-      order << focus->objectName();
+      forward << focus->objectName();
     }
-    const QStringList expected{"Button1",         "edt_LockNo",      "edt_Dai",
-                               "DateTimePicker1", "DateTimePicker2", "edt_coID",
-                               "Button3",         "BitBtn1",         "BitBtn3",
-                               "BitBtn2",         "BitBtn5",         "BitBtn7",
-                               "BitBtn8",         "BitBtn9",         "BitBtn6",
-                               "edt_CardData",    "cmdExit"};
-    QCOMPARE(order, expected);
+    QCOMPARE(forward, expected);
+
+    QStringList backward{QApplication::focusWidget()->objectName()};
+    for (qsizetype i = 1; i < expected.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
+                      Qt::ShiftModifier);
+      QWidget* focus = QApplication::focusWidget();
+      QVERIFY(focus != nullptr);
+      backward.prepend(focus->objectName());
+    }
+    QCOMPARE(backward, expected);
   }
 
+  void TypingIntoThePickersStaysInThem_data() {
+    QTest::addColumn<QString>("picker");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDateTime>("value");
+    QTest::newRow("date") << "DateTimePicker1"
+                          << "2026/12/27"
+                          << QDateTime(QDate(2026, 12, 27), QTime(9, 15, 30));
+    QTest::newRow("time") << "DateTimePicker2"
+                          << "10:45"
+                          << QDateTime(QDate(2000, 1, 1), QTime(10, 45, 56));
+  }
+  void TypingIntoThePickersStaysInThem() {
+    QFETCH(QString, picker);
+    QFETCH(QString, typed);
+    QFETCH(QDateTime, value);
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    auto* date =
+        window_->findChild<QDateTimeEdit*>(QStringLiteral("DateTimePicker1"));
+    auto* time =
+        window_->findChild<QDateTimeEdit*>(QStringLiteral("DateTimePicker2"));
+    auto* target = picker == date->objectName() ? date : time;
+    auto* other = target == date ? time : date;
+    const QDateTime other_before = other->dateTime();
+    const std::string lock_no = window_->LockNoText();
+    const std::string dai = window_->DaiText();
+    const std::string co_id = window_->CoIdText();
+
+    target->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    // Each key goes where the operator's keyboard sends it: the focus.
+    for (const QChar character : typed) {
+      QTest::keyClick(QApplication::focusWidget(), character.toLatin1());
+    }
+
+    QCOMPARE(QApplication::focusWidget(), target);
+    if (target == date) {
+      QCOMPARE(target->date(), value.date());
+      QCOMPARE(window_->CheckoutDate(), app::ToLocalDateTime(value));
+    } else {
+      QCOMPARE(target->time(), value.time());
+    }
+    QCOMPARE(other->dateTime(), other_before);
+    QCOMPARE(window_->LockNoText(), lock_no);
+    QCOMPARE(window_->DaiText(), dai);
+    QCOMPARE(window_->CoIdText(), co_id);
+    QCOMPARE(window_->CardDataText(), std::string());
+  }
+
+  // With a card in the field every button gets as far as it can, so the
+  // library function it reaches last tells its handler apart; the two
+  // buttons that end on ReadCard differ in whether the hotel identifier
+  // box is filled.
   void ButtonReachesItsHandler_data() {
     QTest::addColumn<QString>("button");
-    QTest::addColumn<QString>("first_call");
+    QTest::addColumn<QString>("last_call");
+    QTest::addColumn<bool>("fills_hotel_id");
     QTest::newRow("Button1") << "Button1"
-                             << "initializeUSB";
-    QTest::newRow("BitBtn1") << "BitBtn1"
-                             << "Buzzer";
-    QTest::newRow("BitBtn6") << "BitBtn6"
-                             << "GetDLLVersion";
+                             << "initializeUSB" << false;
     QTest::newRow("Button3") << "Button3"
-                             << "ReadCard";
+                             << "ReadCard" << true;
+    QTest::newRow("BitBtn1") << "BitBtn1"
+                             << "Buzzer" << false;
     QTest::newRow("BitBtn3") << "BitBtn3"
-                             << "ReadCard";
+                             << "ReadCard" << false;
     QTest::newRow("BitBtn2") << "BitBtn2"
-                             << "ReadCard";
+                             << "GuestCard" << false;
     QTest::newRow("BitBtn5") << "BitBtn5"
-                             << "ReadCard";
+                             << "CardErase" << false;
     QTest::newRow("BitBtn7") << "BitBtn7"
-                             << "ReadCard";
+                             << "GetCardTypeByCardDataStr" << false;
     QTest::newRow("BitBtn8") << "BitBtn8"
-                             << "ReadCard";
+                             << "GetGuestLockNoByCardDataStr" << false;
     QTest::newRow("BitBtn9") << "BitBtn9"
-                             << "ReadCard";
+                             << "GetGuestETimeByCardDataStr" << false;
+    QTest::newRow("BitBtn6") << "BitBtn6"
+                             << "GetDLLVersion" << false;
   }
   void ButtonReachesItsHandler() {
     QFETCH(QString, button);
-    QFETCH(QString, first_call);
+    QFETCH(QString, last_call);
+    QFETCH(bool, fills_hotel_id);
+    fake_->read_card = {0, kGuestCardInField};
     auto* control = window_->findChild<QPushButton*>(button);
     QVERIFY(control != nullptr);
 
     QTest::mouseClick(control, Qt::LeftButton);
 
     QVERIFY(!fake_->calls.empty());
-    QCOMPARE(QString::fromStdString(fake_->calls.front().function), first_call);
+    QCOMPARE(QString::fromStdString(fake_->calls.back().function), last_call);
+    QCOMPARE(window_->CoIdText() != "0", fills_hotel_id);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QVERIFY(window_->isVisible());
   }
@@ -217,17 +431,8 @@ class MainWindowTest : public QObject {
 
   void ControlHasAnAccessibleName_data() {
     QTest::addColumn<QString>("control");
-    for (const char* name :
-         {"Label1",       "GroupBox1",       "Button1",         "Label10",
-          "edt_coID",     "Button3",         "BitBtn6",         "cmdExit",
-          "GroupBox2",    "Label13",         "edt_LockNo",      "Label5",
-          "Label9",       "DateTimePicker1", "DateTimePicker2", "Label7",
-          "edt_Dai",      "Label8",          "Label4",          "Label17",
-          "edt_CardData", "GroupBox3",       "Label2",          "Label3",
-          "Label20",      "GroupBox4",       "BitBtn1",         "BitBtn3",
-          "BitBtn2",      "BitBtn5",         "BitBtn7",         "BitBtn8",
-          "BitBtn9",      "Label6",          "Label14"}) {
-      QTest::newRow(name) << QString::fromLatin1(name);
+    for (const form::Control& row : form::kTForm1Controls) {
+      QTest::newRow(std::string(row.name).c_str()) << app::FromUtf8(row.name);
     }
   }
   void ControlHasAnAccessibleName() {

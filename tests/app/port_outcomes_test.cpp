@@ -31,6 +31,8 @@ class PortOutcomesTest : public QObject {
     reports_.reset();
     library_.reset();
     fake_.reset();
+    const QStringList open = app_test::VisibleTopLevelWindows();
+    QVERIFY2(open.isEmpty(), qPrintable(open.join(QStringLiteral(", "))));
   }
 
   void OpenPortReports_data() {

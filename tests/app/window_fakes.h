@@ -1,9 +1,12 @@
 // Test doubles for the window's surroundings: a clock that stands still and
-// a report box that records instead of showing.
+// a report box that records instead of showing; and the check that a test
+// left no window open.
 #ifndef TESTS_APP_WINDOW_FAKES_H_
 #define TESTS_APP_WINDOW_FAKES_H_
 
 #include <QApplication>
+#include <QStringList>
+#include <QWidget>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +41,19 @@ class RecordingReportBox : public platform::ReportBox {
 
   std::vector<Report> reports;
 };
+
+// The titles (or object names) of the top-level windows still visible: a
+// test that leaves one open would leave it over the next test's window.
+inline QStringList VisibleTopLevelWindows() {
+  QStringList open;
+  for (const QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->isVisible()) {
+      open << (widget->windowTitle().isEmpty() ? widget->objectName()
+                                               : widget->windowTitle());
+    }
+  }
+  return open;
+}
 
 }  // namespace app_test
 
