@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "abi/quabel_sim.h"
 #include "app/encoder_panel.h"
 #include "app/fonts.h"
 #include "app/main_window.h"
@@ -31,7 +32,6 @@
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
 #include "cardlib/simulator_controls.h"
-#include "simulator/simulator_control.h"
 
 namespace {
 

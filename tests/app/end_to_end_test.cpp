@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "abi/quabel_sim.h"
 #include "app/encoder_panel.h"
 #include "app/fonts.h"
 #include "app/main_window.h"
@@ -24,7 +25,6 @@
 #include "cardlib/library_loader.h"
 #include "cardlib/simulator_controls.h"
 #include "platform/date_time.h"
-#include "simulator/simulator_control.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #ifndef TESTS_FAULTY_FAULTY_LIBRARY_H_
 #define TESTS_FAULTY_FAULTY_LIBRARY_H_
 
-#include "cardlib/card_library.h"
+#include "abi/quabel.h"
 
 #ifdef __cplusplus
 extern "C" {
