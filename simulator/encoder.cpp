@@ -9,18 +9,8 @@ namespace {
 // hex digits, starting well clear of the start deck's serials.
 constexpr std::uint32_t kFirstSerialCounter = 0x0100001;
 
-bool IsLeapYear(int year) {
-  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
-
-int DaysInMonth(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30,
-                                  31, 31, 30, 31, 30, 31};
-  return kDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
-}
-
 platform::LocalDateTime TomorrowAtNoon(platform::LocalDateTime moment) {
-  if (++moment.day > DaysInMonth(moment.year, moment.month)) {
+  if (++moment.day > platform::DaysInMonth(moment.year, moment.month)) {
     moment.day = 1;
     if (++moment.month > 12) {
       moment.month = 1;
