@@ -76,4 +76,10 @@ std::optional<std::string> SimulatorControls::StatusMeaning(
   return meaning;
 }
 
+MeaningSource SimulatorControls::Meanings() const {
+  return [controls = *this](std::string_view function, std::int32_t status) {
+    return controls.StatusMeaning(function, status);
+  };
+}
+
 }  // namespace cardlib

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "abi/quabel_sim.h"
+#include "cardlib/call_trace.h"
 
 namespace cardlib {
 
@@ -34,6 +35,9 @@ class SimulatorControls {
   // `function` (UTF-8); no value for a status it never returns from it.
   std::optional<std::string> StatusMeaning(std::string_view function,
                                            int status) const;
+  // StatusMeaning as a meaning source for the call trace; it holds a copy of
+  // these controls, so it lives as long as the library stays loaded.
+  MeaningSource Meanings() const;
 
  private:
   // One pointer per control function, named after the export it binds.
