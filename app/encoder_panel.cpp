@@ -180,8 +180,11 @@ EncoderPanel::EncoderPanel(cardlib::CardLibrary& library,
 EncoderPanel::~EncoderPanel() { library_.SetObserver(nullptr); }
 
 void EncoderPanel::OnCall(const cardlib::CallRecord& record) {
-  trace_->appendPlainText(
-      Utf8(cardlib::FormatCallRecord(record, clock_.Now())));
+  // On the simulated encoder every status has a meaning; with the maker's
+  // library only the ones the program relies on.
+  trace_->appendPlainText(Utf8(cardlib::FormatCallRecord(
+      record, clock_.Now(),
+      controls_ ? controls_->Meanings() : cardlib::MeaningSource())));
   // A write or an erase changes the card in the field.
   if (controls_) RefreshSimulator();
 }

@@ -23,11 +23,11 @@
 #include <functional>
 #include <memory>
 
+#include "abi/quabel_sim.h"
 #include "app/main_window.h"
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
 #include "cardlib/simulator_controls.h"
-#include "simulator/simulator_control.h"
 #include "tests/app/window_fakes.h"
 #include "tests/fixtures/fake_card_library.h"
 
@@ -144,6 +144,16 @@ class EncoderPanelTest : public QObject {
     QCOMPARE(reports_.reports.size(), std::size_t{1});
     QVERIFY2(Text(reports_.reports[0].text).contains(report),
              reports_.reports[0].text.c_str());
+  }
+
+  void SimulatorStatusesCarryTheirMeaning() {
+    BuildOnSimulator();
+    // Before the port is open the simulated encoder refuses with its own
+    // status, which only it can explain.
+    Click("BitBtn1");
+    QVERIFY2(panel_->TraceText().contains(QStringLiteral(
+                 "Buzzer(port=1, duration=50) = -1  (Port not open")),
+             qPrintable(panel_->TraceText()));
   }
 
   void EveryControlIsNamedForAccessibility() {
