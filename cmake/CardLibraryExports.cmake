@@ -7,3 +7,18 @@ function(lockcard_card_library_exports target)
     target_link_options(${target} PRIVATE -Wl,--kill-at)
   endif()
 endfunction()
+
+# For a library that programs also link against (the simulated encoder and
+# its tests): an import library that matches the bare names.
+function(lockcard_card_library_import_library target)
+  if(WIN32)
+    set(def ${CMAKE_CURRENT_BINARY_DIR}/${target}.def)
+    target_link_options(${target} PRIVATE -Wl,--output-def,${def})
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -DDLLTOOL=${CMAKE_DLLTOOL} -DDEF=${def}
+              -DDLL_NAME=$<TARGET_FILE_NAME:${target}>
+              -DIMPORT_LIBRARY=$<TARGET_LINKER_FILE:${target}>
+              -P ${PROJECT_SOURCE_DIR}/cmake/stdcall_import_library.cmake
+      VERBATIM)
+  endif()
+endfunction()

@@ -1,20 +1,42 @@
 /* A caller that knows nothing but the nine functions: it loads the library
  * at run time, as the desktop tool does, and walks one guest card through
  * open, read, write and decode. Exits non-zero on the first surprise. */
-#include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-typedef int (*InitializeUsbFn)(int);
-typedef int (*BuzzerFn)(int, int);
-typedef int (*ReadCardFn)(int, char*);
-typedef int (*GuestCardFn)(int, int, int, int, int, int, const char*,
-                           const char*, const char*, char*);
-typedef int (*CardEraseFn)(int, int, char*);
-typedef int (*CardTypeFn)(const char*, char*);
-typedef int (*GuestTextFn)(int, const char*, char*);
-typedef int (*VersionFn)(char*);
+#if defined(_WIN32)
+#include <windows.h>
+/* The maker's convention on 32-bit Windows; no-op on 64-bit. */
+#define CALL __stdcall
+static void* OpenLibrary(const char* path) { return (void*)LoadLibraryA(path); }
+static void* LookUp(void* library, const char* name) {
+  return (void*)GetProcAddress((HMODULE)library, name);
+}
+static void CloseLibrary(void* library) { FreeLibrary((HMODULE)library); }
+static const char* LoaderError(void) { return "LoadLibraryA failed"; }
+#else
+#include <dlfcn.h>
+#define CALL
+static void* OpenLibrary(const char* path) {
+  return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+}
+static void* LookUp(void* library, const char* name) {
+  return dlsym(library, name);
+}
+static void CloseLibrary(void* library) { dlclose(library); }
+static const char* LoaderError(void) { return dlerror(); }
+#endif
+
+typedef int(CALL* InitializeUsbFn)(int);
+typedef int(CALL* BuzzerFn)(int, int);
+typedef int(CALL* ReadCardFn)(int, char*);
+typedef int(CALL* GuestCardFn)(int, int, int, int, int, int, const char*,
+                               const char*, const char*, char*);
+typedef int(CALL* CardEraseFn)(int, int, char*);
+typedef int(CALL* CardTypeFn)(const char*, char*);
+typedef int(CALL* GuestTextFn)(int, const char*, char*);
+typedef int(CALL* VersionFn)(char*);
 
 static int failures = 0;
 
@@ -27,7 +49,7 @@ static void Check(const char* what, int ok) {
 }
 
 static void* Symbol(void* library, const char* name) {
-  void* address = dlsym(library, name);
+  void* address = LookUp(library, name);
   if (address == NULL) {
     fprintf(stderr, "missing function %s\n", name);
     exit(2);
@@ -48,9 +70,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: %s path/to/libQuabel.so\n", argv[0]);
     return 2;
   }
-  void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+  void* library = OpenLibrary(argv[1]);
   if (library == NULL) {
-    fprintf(stderr, "dlopen failed: %s\n", dlerror());
+    fprintf(stderr, "cannot load %s: %s\n", argv[1], LoaderError());
     return 2;
   }
   InitializeUsbFn initialize_usb =
@@ -138,7 +160,7 @@ int main(int argc, char** argv) {
   printf("GetCardTypeByCardDataStr -> %d '%c'\n", status, code);
   Check("blank card type", status == 0 && code == 'F');
 
-  dlclose(library);
+  CloseLibrary(library);
   printf("%s\n", failures == 0 ? "all as expected" : "FAILED");
   return failures == 0 ? 0 : 1;
 }
