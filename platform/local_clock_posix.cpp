@@ -1,13 +1,13 @@
-#include <time.h>
+#include <ctime>
 
 #include "platform/local_clock.h"
 
 namespace platform {
 
 LocalDateTime LocalNow() {
-  timespec now{};
+  std::timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  tm parts{};
+  std::tm parts{};
   localtime_r(&now.tv_sec, &parts);
   LocalDateTime moment;
   moment.year = parts.tm_year + 1900;
