@@ -1,12 +1,31 @@
 /* A caller that knows nothing but the library's C header: it loads the library
  * at run time, as the desktop tool does, and walks one guest card through
  * open, read, write and decode. Exits non-zero on the first surprise. */
-#include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "abi/quabel.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+static void* OpenLibrary(const char* path) { return (void*)LoadLibraryA(path); }
+static void* LookUp(void* library, const char* name) {
+  return (void*)GetProcAddress((HMODULE)library, name);
+}
+static void CloseLibrary(void* library) { FreeLibrary((HMODULE)library); }
+static const char* LoaderError(void) { return "LoadLibraryA failed"; }
+#else
+#include <dlfcn.h>
+static void* OpenLibrary(const char* path) {
+  return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+}
+static void* LookUp(void* library, const char* name) {
+  return dlsym(library, name);
+}
+static void CloseLibrary(void* library) { dlclose(library); }
+static const char* LoaderError(void) { return dlerror(); }
+#endif
 
 static int failures = 0;
 
@@ -19,7 +38,7 @@ static void Check(const char* what, int ok) {
 }
 
 static void* Symbol(void* library, const char* name) {
-  void* address = dlsym(library, name);
+  void* address = LookUp(library, name);
   if (address == NULL) {
     fprintf(stderr, "missing function %s\n", name);
     exit(2);
@@ -40,9 +59,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: %s path/to/libQuabel.so\n", argv[0]);
     return 2;
   }
-  void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+  void* library = OpenLibrary(argv[1]);
   if (library == NULL) {
-    fprintf(stderr, "dlopen failed: %s\n", dlerror());
+    fprintf(stderr, "cannot load %s: %s\n", argv[1], LoaderError());
     return 2;
   }
   initializeUSB_fn initialize_usb =
@@ -132,7 +151,7 @@ int main(int argc, char** argv) {
   printf("GetCardTypeByCardDataStr -> %d '%c'\n", status, code);
   Check("blank card type", status == 0 && code == 'F');
 
-  dlclose(library);
+  CloseLibrary(library);
   printf("%s\n", failures == 0 ? "all as expected" : "FAILED");
   return failures == 0 ? 0 : 1;
 }
