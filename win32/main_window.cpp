@@ -336,6 +336,14 @@ LRESULT CALLBACK TForm1::ForwardingProc(HWND window, UINT message,
     case WM_CTLCOLORBTN:
       return reinterpret_cast<TForm1*>(data)->HandleMessage(message, wparam,
                                                             lparam);
+    case WM_ERASEBKGND: {
+      // The button class paints no background of its own.
+      RECT rect{};
+      GetClientRect(window, &rect);
+      FillRect(reinterpret_cast<HDC>(wparam), &rect,
+               GetSysColorBrush(COLOR_BTNFACE));
+      return TRUE;
+    }
     case WM_NCDESTROY:
       RemoveWindowSubclass(window, &TForm1::ForwardingProc, 1);
       break;

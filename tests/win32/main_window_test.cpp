@@ -215,8 +215,9 @@ TEST_F(Win32MainWindowTest, ShowingSetsTheDefaults) {
 }
 
 TEST_F(Win32MainWindowTest, EachButtonReachesItsLibraryFunctionLast) {
-  // A card in the field, so every card operation goes past its read.
-  fake_.read_card = {0, "0000010000"};
+  // A guest card in the field (5-6 "01", 25 "6") of hotel 74565 (9-10 "01",
+  // 11-14 "2345"), so every card operation goes past its read and checks.
+  fake_.read_card = {0, "00000100012345000000000060000001"};
   const struct {
     std::string_view button;
     std::string_view function;
