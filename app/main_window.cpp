@@ -408,8 +408,7 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::FormShow() {
   ApplyDefaults();
-  SetCheckoutDate(
-      app::ToLocalDateTime(app::ToQDateTime(clock_.Now()).addDays(1)));
+  SetCheckoutDate(platform::AddDays(clock_.Now(), 1));
 }
 
 template <typename Handler>

@@ -23,6 +23,29 @@ int DaysInMonth(int year, int month) {
   return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
+LocalDateTime AddDays(const LocalDateTime& moment, int days) {
+  LocalDateTime result = moment;
+  for (; days > 0; --days) {
+    if (++result.day > DaysInMonth(result.year, result.month)) {
+      result.day = 1;
+      if (++result.month > 12) {
+        result.month = 1;
+        ++result.year;
+      }
+    }
+  }
+  for (; days < 0; ++days) {
+    if (--result.day < 1) {
+      if (--result.month < 1) {
+        result.month = 12;
+        --result.year;
+      }
+      result.day = DaysInMonth(result.year, result.month);
+    }
+  }
+  return result;
+}
+
 std::string TenDigitDateTime(const LocalDateTime& moment) {
   std::string text;
   text.reserve(10);

@@ -9,14 +9,8 @@ namespace {
 // hex digits, starting well clear of the start deck's serials.
 constexpr std::uint32_t kFirstSerialCounter = 0x0100001;
 
-platform::LocalDateTime TomorrowAtNoon(platform::LocalDateTime moment) {
-  if (++moment.day > platform::DaysInMonth(moment.year, moment.month)) {
-    moment.day = 1;
-    if (++moment.month > 12) {
-      moment.month = 1;
-      ++moment.year;
-    }
-  }
+platform::LocalDateTime TomorrowAtNoon(const platform::LocalDateTime& now) {
+  platform::LocalDateTime moment = platform::AddDays(now, 1);
   moment.hour = 12;
   moment.minute = 0;
   moment.second = 0;
