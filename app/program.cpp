@@ -95,6 +95,9 @@ int RunProgram(int argc, char** argv,
         options::UnknownArgumentText(program, toolkit_argv[1]).c_str());
     return options::kUsageErrorStatus;
   }
+  // The desktop shows the entry's name, 感应卡Demo演示系统, and its icon for
+  // our windows; their captions stay the window's own.
+  QGuiApplication::setDesktopFileName(QStringLiteral(LOCKCARD_APP_ID));
   app::InstallFontSubstitutes();
   QApplication::setStyle(QStringLiteral("Windows"));
 
