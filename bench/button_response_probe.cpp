@@ -24,13 +24,14 @@
 #include <string>
 #include <vector>
 
+#include "abi/quabel_sim.h"
 #include "app/encoder_panel.h"
 #include "app/fonts.h"
 #include "app/main_window.h"
 #include "app/qt_platform.h"
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
-#include "simulator/simulator_control.h"
+#include "cardlib/simulator_controls.h"
 
 namespace {
 

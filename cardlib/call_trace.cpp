@@ -45,9 +45,10 @@ std::string QuotedText(const TracedValue& value) {
   return text;
 }
 
+// In the call itself a text is only named; it follows on a line of its own.
 std::string Argument(const TracedValue& value) {
   if (value.number) return value.name + "=" + std::to_string(*value.number);
-  return value.name + "=" + QuotedText(value);
+  return value.name;
 }
 
 }  // namespace
@@ -67,22 +68,23 @@ std::string HexBytes(std::string_view bytes) {
 
 std::optional<std::string> StatusMeaning(std::string_view function,
                                          std::int32_t status) {
-  if (status == kTextNotEncodable) {
-    return "not called: a text has no GB2312 form";
+  if (status == QUABEL_OK) return "success";
+  if (function == "ReadCard" && status == QUABEL_READ_FAILED) {
+    return "read failure";
   }
-  if (status == 0) return "success";
-  if (function == "ReadCard" && status == 1) return "read failure";
   if (function == "GetCardTypeByCardDataStr") return "invalid card data";
   if (function == "GetGuestLockNoByCardDataStr" ||
       function == "GetGuestETimeByCardDataStr") {
-    switch (status) {
-      case 1:
+    switch (ClassifyGuestDecode(status)) {
+      case GuestDecodeOutcome::kDecoded:
+        return "success";
+      case GuestDecodeOutcome::kInvalidCardData:
         return "invalid card data";
-      case 2:
+      case GuestDecodeOutcome::kCardOfOtherHotel:
         return "card of another hotel";
-      case 3:
+      case GuestDecodeOutcome::kNotGuestCard:
         return "not a guest card";
-      default:
+      case GuestDecodeOutcome::kUnrecognised:
         return "unrecognised";
     }
   }
@@ -90,7 +92,8 @@ std::optional<std::string> StatusMeaning(std::string_view function,
 }
 
 std::string FormatCallRecord(const CallRecord& record,
-                             const platform::LocalDateTime& at) {
+                             const platform::LocalDateTime& at,
+                             const MeaningSource& meanings) {
   std::string text = TimeOfDay(at) + "  " + record.function + "(";
   for (std::size_t i = 0; i < record.arguments.size(); ++i) {
     if (i > 0) text += ", ";
@@ -98,12 +101,18 @@ std::string FormatCallRecord(const CallRecord& record,
   }
   text += ")";
   if (!record.called) {
-    text += "  not called";
+    text += "  not called: a text has no GB2312 form";
   } else {
     text += " = " + std::to_string(record.status);
+    std::optional<std::string> meaning;
+    if (meanings) meaning = meanings(record.function, record.status);
+    if (!meaning) meaning = StatusMeaning(record.function, record.status);
+    if (meaning) text += "  (" + *meaning + ")";
   }
-  if (const auto meaning = StatusMeaning(record.function, record.status)) {
-    text += "  (" + *meaning + ")";
+  for (const TracedValue& argument : record.arguments) {
+    if (!argument.number) {
+      text += "\n    " + argument.name + " = " + QuotedText(argument);
+    }
   }
   for (const TracedValue& output : record.outputs) {
     text += "\n    " + output.name + " -> " + QuotedText(output);

@@ -3,6 +3,8 @@
 #ifndef CARDLIB_CALL_TRACE_H_
 #define CARDLIB_CALL_TRACE_H_
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,16 +17,38 @@ namespace cardlib {
 // "30 31 0A": each byte as two upper-case hexadecimal digits.
 std::string HexBytes(std::string_view bytes);
 
-// What the library documents a status of `function` to mean; no value where
-// it says nothing.
+// What a status of `function` means, in a few words; no value where the
+// source has nothing to say.
+using MeaningSource = std::function<std::optional<std::string>(
+    std::string_view function, std::int32_t status)>;
+
+// The meanings the program itself relies on, which hold for any library:
+// 0 success, ReadCard's 1 and the decode functions' 1, 2 and 3.
 std::optional<std::string> StatusMeaning(std::string_view function,
                                          std::int32_t status);
 
-// The call at `at`, as a few lines of text: the call with its arguments,
-// then each returned text (decoded, as bytes, and whether it was
-// terminated or overran its buffer).
+// The call at `at` as text. Every front end shows this same text, so its
+// shape stays fixed:
+//
+//   09:15:42.007  GuestCard(port=1, coID=74565, ..., LockNo) = -5  (meaning)
+//       LockNo = "0315" [30 33 31 35]
+//       cardHexStr -> "..." [..]  no NUL within 257 bytes
+//
+// The first line is the time of day, two spaces, the call with its numbers
+// given and its texts only named, " = " and the status, and two spaces and
+// the status's meaning in brackets where one is known. A call the program
+// declined to make ends its first line with "  not called: ..." and no
+// status. Each passed text follows on its own line ("name = text"), then
+// each returned one ("name -> text"), indented by four spaces: the text
+// decoded from GB2312 in quotes (control characters as \xNN), then its bytes
+// in hexadecimal in square brackets, then what was wrong with the buffer.
+// Lines end with "\n" except the last.
+//
+// `meanings` (the simulated encoder's, for one) is asked first; the
+// program's own StatusMeaning answers where it has nothing to say.
 std::string FormatCallRecord(const CallRecord& record,
-                             const platform::LocalDateTime& at);
+                             const platform::LocalDateTime& at,
+                             const MeaningSource& meanings = {});
 
 }  // namespace cardlib
 

@@ -35,7 +35,6 @@ class GuardedBuffer {
     const BufferText text = Text();
     TracedValue value;
     value.name = std::move(name);
-    value.is_text = true;
     value.bytes = std::string(text.bytes);
     value.buffer_size = size_;
     value.terminated = text.terminated;
@@ -48,24 +47,25 @@ class GuardedBuffer {
   std::vector<char> storage_;
 };
 
-// The GB2312 form of a text the program passes; an unencodable text is
-// traced as the UTF-8 it was so the trace still shows what was refused.
-struct EncodedText {
-  std::string bytes;
-  bool ok;
-};
+// What a text-returning call hands back: the buffer's bytes, decoded too.
+TextResult Returned(std::int32_t status, const GuardedBuffer& buffer) {
+  const std::string_view bytes = buffer.Text().bytes;
+  return {status, platform::DecodeGb2312(bytes), std::string(bytes)};
+}
 
-EncodedText Encode(std::string_view utf8) {
+TextResult NotCalled() { return {0, "", "", false}; }
+
+}  // namespace
+
+LibraryText LibraryText::FromLibrary(std::string bytes) {
+  return {std::move(bytes), true};
+}
+
+LibraryText LibraryText::FromUtf8(std::string_view utf8) {
   std::optional<std::string> encoded = platform::EncodeGb2312(utf8);
   if (!encoded) return {std::string(utf8), false};
   return {std::move(*encoded), true};
 }
-
-std::string Decoded(const GuardedBuffer& buffer) {
-  return platform::DecodeGb2312(buffer.Text().bytes);
-}
-
-}  // namespace
 
 TracedValue TracedNumber(std::string name, std::int32_t value) {
   TracedValue traced;
@@ -77,9 +77,23 @@ TracedValue TracedNumber(std::string name, std::int32_t value) {
 TracedValue TracedText(std::string name, std::string bytes) {
   TracedValue traced;
   traced.name = std::move(name);
-  traced.is_text = true;
   traced.bytes = std::move(bytes);
   return traced;
+}
+
+GuestDecodeOutcome ClassifyGuestDecode(std::int32_t status) {
+  switch (status) {
+    case QUABEL_OK:
+      return GuestDecodeOutcome::kDecoded;
+    case QUABEL_INVALID_CARD_DATA:
+      return GuestDecodeOutcome::kInvalidCardData;
+    case QUABEL_CARD_OF_OTHER_HOTEL:
+      return GuestDecodeOutcome::kCardOfOtherHotel;
+    case QUABEL_NOT_GUEST_CARD:
+      return GuestDecodeOutcome::kNotGuestCard;
+    default:
+      return GuestDecodeOutcome::kUnrecognised;
+  }
 }
 
 void CardLibrary::Report(const CallRecord& record) {
@@ -123,31 +137,32 @@ TextResult CardLibrary::GuestCard(std::int32_t port, std::int32_t co_id,
                                   std::string_view issue_time,
                                   std::string_view checkout_time,
                                   std::string_view lock_no) {
-  const EncodedText issue = Encode(issue_time);
-  const EncodedText checkout = Encode(checkout_time);
-  const EncodedText lock = Encode(lock_no);
+  const LibraryText issue = LibraryText::FromUtf8(issue_time);
+  const LibraryText checkout = LibraryText::FromUtf8(checkout_time);
+  const LibraryText lock = LibraryText::FromUtf8(lock_no);
   CallRecord record{
       "GuestCard",
       {TracedNumber("port", port), TracedNumber("coID", co_id),
        TracedNumber("reserved", reserved1), TracedNumber("Dai", dai),
        TracedNumber("reserved", reserved2), TracedNumber("reserved", reserved3),
-       TracedText("issueTime", issue.bytes),
-       TracedText("eTime", checkout.bytes), TracedText("LockNo", lock.bytes)},
+       TracedText("issueTime", issue.bytes()),
+       TracedText("eTime", checkout.bytes()),
+       TracedText("LockNo", lock.bytes())},
       {},
-      kTextNotEncodable,
+      0,
       false};
-  if (!issue.ok || !checkout.ok || !lock.ok) {
+  if (!issue.sendable() || !checkout.sendable() || !lock.sendable()) {
     Report(record);
-    return {kTextNotEncodable, ""};
+    return NotCalled();
   }
   GuardedBuffer buffer(kTextBufferSize);
   record.status = table_.GuestCard(
-      port, co_id, reserved1, dai, reserved2, reserved3, issue.bytes.c_str(),
-      checkout.bytes.c_str(), lock.bytes.c_str(), buffer.data());
+      port, co_id, reserved1, dai, reserved2, reserved3, issue.bytes().c_str(),
+      checkout.bytes().c_str(), lock.bytes().c_str(), buffer.data());
   record.called = true;
   record.outputs.push_back(buffer.Trace("cardHexStr"));
   Report(record);
-  return {record.status, Decoded(buffer)};
+  return Returned(record.status, buffer);
 }
 
 TextResult CardLibrary::CardErase(std::int32_t port, std::int32_t co_id) {
@@ -157,24 +172,23 @@ TextResult CardLibrary::CardErase(std::int32_t port, std::int32_t co_id) {
           {TracedNumber("port", port), TracedNumber("coID", co_id)},
           {buffer.Trace("cardHexStr")},
           status});
-  return {status, Decoded(buffer)};
+  return Returned(status, buffer);
 }
 
 CardTypeResult CardLibrary::GetCardTypeByCardDataStr(
-    std::string_view card_hex_str) {
-  const EncodedText card = Encode(card_hex_str);
+    const LibraryText& card_hex_str) {
   CallRecord record{"GetCardTypeByCardDataStr",
-                    {TracedText("cardHexStr", card.bytes)},
+                    {TracedText("cardHexStr", card_hex_str.bytes())},
                     {},
-                    kTextNotEncodable,
+                    0,
                     false};
-  if (!card.ok) {
+  if (!card_hex_str.sendable()) {
     Report(record);
-    return {kTextNotEncodable, 0};
+    return {0, 0, false};
   }
   GuardedBuffer code(1);
-  record.status =
-      table_.GetCardTypeByCardDataStr(card.bytes.c_str(), code.data());
+  record.status = table_.GetCardTypeByCardDataStr(card_hex_str.bytes().c_str(),
+                                                  code.data());
   record.called = true;
   TracedValue traced = code.Trace("cardType");
   // One byte, not a text: show it whatever it is, NUL included.
@@ -189,35 +203,34 @@ TextResult CardLibrary::DecodeGuestField(std::string_view function,
                                          GetGuestLockNoByCardDataStr_fn fn,
                                          std::string_view output_name,
                                          std::int32_t co_id,
-                                         std::string_view card_hex_str) {
-  const EncodedText card = Encode(card_hex_str);
-  CallRecord record{
-      std::string(function),
-      {TracedNumber("coID", co_id), TracedText("cardHexStr", card.bytes)},
-      {},
-      kTextNotEncodable,
-      false};
-  if (!card.ok) {
+                                         const LibraryText& card_hex_str) {
+  CallRecord record{std::string(function),
+                    {TracedNumber("coID", co_id),
+                     TracedText("cardHexStr", card_hex_str.bytes())},
+                    {},
+                    0,
+                    false};
+  if (!card_hex_str.sendable()) {
     Report(record);
-    return {kTextNotEncodable, ""};
+    return NotCalled();
   }
   GuardedBuffer buffer(kShortBufferSize);
-  record.status = fn(co_id, card.bytes.c_str(), buffer.data());
+  record.status = fn(co_id, card_hex_str.bytes().c_str(), buffer.data());
   record.called = true;
   record.outputs.push_back(buffer.Trace(std::string(output_name)));
   Report(record);
-  return {record.status, Decoded(buffer)};
+  return Returned(record.status, buffer);
 }
 
 TextResult CardLibrary::GetGuestLockNoByCardDataStr(
-    std::int32_t co_id, std::string_view card_hex_str) {
+    std::int32_t co_id, const LibraryText& card_hex_str) {
   return DecodeGuestField("GetGuestLockNoByCardDataStr",
                           table_.GetGuestLockNoByCardDataStr, "LockNo", co_id,
                           card_hex_str);
 }
 
 TextResult CardLibrary::GetGuestETimeByCardDataStr(
-    std::int32_t co_id, std::string_view card_hex_str) {
+    std::int32_t co_id, const LibraryText& card_hex_str) {
   return DecodeGuestField("GetGuestETimeByCardDataStr",
                           table_.GetGuestETimeByCardDataStr, "eTime", co_id,
                           card_hex_str);
@@ -227,7 +240,7 @@ TextResult CardLibrary::GetDLLVersion() {
   GuardedBuffer buffer(kTextBufferSize);
   const std::int32_t status = table_.GetDLLVersion(buffer.data());
   Report({"GetDLLVersion", {}, {buffer.Trace("version")}, status});
-  return {status, Decoded(buffer)};
+  return Returned(status, buffer);
 }
 
 }  // namespace cardlib

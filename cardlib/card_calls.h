@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cardlib/library_table.h"
@@ -22,17 +23,33 @@ inline constexpr std::size_t kCardDataBufferSize =
 inline constexpr std::size_t kTextBufferSize = QUABEL_TEXT_BUFFER_SIZE;  // 257
 inline constexpr std::size_t kShortBufferSize = QUABEL_SHORT_BUFFER_SIZE;  // 33
 
-// Status returned without calling the library when a text the program was
-// about to pass has no GB2312 form. The window only accepts GB2312 text, so
-// this is a guard against a caller bypassing it, not an everyday outcome.
-inline constexpr int kTextNotEncodable = -0x7FFF0001;
+// A text on its way into the library, as the bytes that will cross: either
+// bytes the library itself returned, passed back exactly as they came (even
+// where they are no GB2312), or the program's UTF-8 converted to GB2312.
+class LibraryText {
+ public:
+  static LibraryText FromLibrary(std::string bytes);
+  static LibraryText FromUtf8(std::string_view utf8);
+
+  // False when a UTF-8 text had no GB2312 form: such a text is never sent.
+  bool sendable() const { return sendable_; }
+  // What crosses; for a text that cannot be sent, the UTF-8 it was, so the
+  // trace still shows what was declined.
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  LibraryText(std::string bytes, bool sendable)
+      : bytes_(std::move(bytes)), sendable_(sendable) {}
+
+  std::string bytes_;
+  bool sendable_;
+};
 
 // One argument or returned value of a traced call.
 struct TracedValue {
   std::string name;                    // the parameter's name, e.g. "coID"
   std::optional<std::int32_t> number;  // integer arguments
   std::string bytes;  // texts: the raw GB2312 bytes, up to the first NUL
-  bool is_text = false;
   // Output buffers only.
   std::size_t buffer_size = 0;
   bool terminated = true;  // a NUL was found within buffer_size
@@ -46,8 +63,10 @@ struct CallRecord {
   std::string function;
   std::vector<TracedValue> arguments;
   std::vector<TracedValue> outputs;
-  std::int32_t status = 0;
-  bool called = true;  // false when the program refused before calling
+  std::int32_t status = 0;  // meaningless unless called
+  // False when the program declined to call: a text it was to pass had no
+  // GB2312 form.
+  bool called = true;
 };
 
 class CallObserver {
@@ -57,14 +76,28 @@ class CallObserver {
 };
 
 struct TextResult {
-  std::int32_t status = 0;
-  std::string text;  // UTF-8, decoded from what the buffer held
+  std::int32_t status = 0;  // meaningless unless called
+  std::string text;         // UTF-8, decoded from what the buffer held
+  std::string bytes;        // what the buffer held, as it came
+  bool called = true;       // as in CallRecord
 };
 
 struct CardTypeResult {
-  std::int32_t status = 0;
-  char code = 0;  // the one byte the library left
+  std::int32_t status = 0;  // meaningless unless called
+  char code = 0;            // the one byte the library left
+  bool called = true;       // as in CallRecord
 };
+
+// The outcomes of the two guest decode functions that the program tells
+// apart; every other status is unrecognised.
+enum class GuestDecodeOutcome {
+  kDecoded,
+  kInvalidCardData,
+  kCardOfOtherHotel,
+  kNotGuestCard,
+  kUnrecognised,
+};
+GuestDecodeOutcome ClassifyGuestDecode(std::int32_t status);
 
 class CardLibrary {
  public:
@@ -86,11 +119,11 @@ class CardLibrary {
                        std::string_view checkout_time,
                        std::string_view lock_no);
   TextResult CardErase(std::int32_t port, std::int32_t co_id);
-  CardTypeResult GetCardTypeByCardDataStr(std::string_view card_hex_str);
+  CardTypeResult GetCardTypeByCardDataStr(const LibraryText& card_hex_str);
   TextResult GetGuestLockNoByCardDataStr(std::int32_t co_id,
-                                         std::string_view card_hex_str);
+                                         const LibraryText& card_hex_str);
   TextResult GetGuestETimeByCardDataStr(std::int32_t co_id,
-                                        std::string_view card_hex_str);
+                                        const LibraryText& card_hex_str);
   TextResult GetDLLVersion();
 
  private:
@@ -99,7 +132,7 @@ class CardLibrary {
   TextResult DecodeGuestField(std::string_view function,
                               GetGuestLockNoByCardDataStr_fn fn,
                               std::string_view output_name, std::int32_t co_id,
-                              std::string_view card_hex_str);
+                              const LibraryText& card_hex_str);
 
   CardLibraryTable table_;
   CallObserver* observer_ = nullptr;

@@ -1,6 +1,7 @@
 #include "cardlib/library_loader.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #if defined(_WIN32)
@@ -122,25 +123,15 @@ LoadResult LoadCardLibrary(const std::string& name) {
   }
   const std::string path = OpenedPath(handle, name);
   CardLibraryTable table;
-  const std::pair<std::string_view, bool> bound[] = {
-      {kFunctionNames[0], Bind(handle, kFunctionNames[0], table.initializeUSB)},
-      {kFunctionNames[1], Bind(handle, kFunctionNames[1], table.Buzzer)},
-      {kFunctionNames[2], Bind(handle, kFunctionNames[2], table.ReadCard)},
-      {kFunctionNames[3], Bind(handle, kFunctionNames[3], table.GuestCard)},
-      {kFunctionNames[4], Bind(handle, kFunctionNames[4], table.CardErase)},
-      {kFunctionNames[5],
-       Bind(handle, kFunctionNames[5], table.GetCardTypeByCardDataStr)},
-      {kFunctionNames[6],
-       Bind(handle, kFunctionNames[6], table.GetGuestLockNoByCardDataStr)},
-      {kFunctionNames[7],
-       Bind(handle, kFunctionNames[7], table.GetGuestETimeByCardDataStr)},
-      {kFunctionNames[8], Bind(handle, kFunctionNames[8], table.GetDLLVersion)},
-  };
-  for (const auto& [function, found] : bound) {
-    if (!found) {
-      CloseLibrary(handle);
-      return {nullptr, LoadError{path, std::string(function), ""}};
-    }
+  std::string missing;
+  const bool all = BindEach(table, [&](std::string_view function, auto& slot) {
+    if (Bind(handle, function, slot)) return true;
+    missing = function;
+    return false;
+  });
+  if (!all) {
+    CloseLibrary(handle);
+    return {nullptr, LoadError{path, missing, ""}};
   }
   return {
       std::unique_ptr<LoadedLibrary>(new LoadedLibrary(handle, table, path)),

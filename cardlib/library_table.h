@@ -2,40 +2,32 @@
 #ifndef CARDLIB_LIBRARY_TABLE_H_
 #define CARDLIB_LIBRARY_TABLE_H_
 
-#include <array>
 #include <string_view>
 
-#include "cardlib/card_library.h"
+#include "abi/quabel.h"
 
 namespace cardlib {
 
-// Each member is named after the export it binds.
+// One slot per function, named after the export it binds.
 // NOLINTBEGIN(readability-identifier-naming)
 struct CardLibraryTable {
-  initializeUSB_fn initializeUSB = nullptr;
-  Buzzer_fn Buzzer = nullptr;
-  ReadCard_fn ReadCard = nullptr;
-  GuestCard_fn GuestCard = nullptr;
-  CardErase_fn CardErase = nullptr;
-  GetCardTypeByCardDataStr_fn GetCardTypeByCardDataStr = nullptr;
-  GetGuestLockNoByCardDataStr_fn GetGuestLockNoByCardDataStr = nullptr;
-  GetGuestETimeByCardDataStr_fn GetGuestETimeByCardDataStr = nullptr;
-  GetDLLVersion_fn GetDLLVersion = nullptr;
+#define CARDLIB_TABLE_SLOT(name, params) name##_fn name = nullptr;
+  QUABEL_FUNCTIONS(CARDLIB_TABLE_SLOT)
+#undef CARDLIB_TABLE_SLOT
 };
 // NOLINTEND(readability-identifier-naming)
 
-// The exported names, in the order the library documents them.
-inline constexpr std::array<std::string_view, 9> kFunctionNames = {
-    "initializeUSB",
-    "Buzzer",
-    "ReadCard",
-    "GuestCard",
-    "CardErase",
-    "GetCardTypeByCardDataStr",
-    "GetGuestLockNoByCardDataStr",
-    "GetGuestETimeByCardDataStr",
-    "GetDLLVersion",
-};
+// Calls bind(name, slot) for each function in the order the library
+// documents them, `slot` being the table's member for the export `name`,
+// until one returns false; false then.
+template <typename Binder>
+bool BindEach(CardLibraryTable& table, Binder&& bind) {
+#define CARDLIB_BIND_ONE(name, params) \
+  if (!bind(std::string_view(#name), table.name)) return false;
+  QUABEL_FUNCTIONS(CARDLIB_BIND_ONE)
+#undef CARDLIB_BIND_ONE
+  return true;
+}
 
 }  // namespace cardlib
 

@@ -5,11 +5,19 @@
 namespace cardlib {
 namespace {
 
-template <typename Fn>
-bool Bind(const std::function<void*(const char*)>& find_symbol,
-          const char* name, Fn& slot) {
-  slot = reinterpret_cast<Fn>(find_symbol(name));
-  return slot != nullptr;
+// A control function's text: `ask(buf, size)` returns the length the text
+// needs, so one retry always fits. Empty for a negative status.
+template <typename Ask>
+std::optional<std::string> AskForText(Ask ask) {
+  std::vector<char> buffer(256, '\0');
+  int needed = ask(buffer.data(), static_cast<int>(buffer.size()));
+  if (needed >= static_cast<int>(buffer.size())) {
+    buffer.assign(static_cast<std::size_t>(needed) + 1, '\0');
+    needed = ask(buffer.data(), static_cast<int>(buffer.size()));
+  }
+  if (needed < 0) return std::nullopt;
+  buffer.back() = '\0';
+  return std::string(buffer.data());
 }
 
 }  // namespace
@@ -17,45 +25,61 @@ bool Bind(const std::function<void*(const char*)>& find_symbol,
 std::optional<SimulatorControls> SimulatorControls::Find(
     const std::function<void*(const char*)>& find_symbol) {
   SimulatorControls controls;
-  const bool all =
-      Bind(find_symbol, "QuabelSim_DeckSize", controls.deck_size_) &&
-      Bind(find_symbol, "QuabelSim_CardName", controls.card_name_) &&
-      Bind(find_symbol, "QuabelSim_CardData", controls.card_data_) &&
-      Bind(find_symbol, "QuabelSim_CardInField", controls.card_in_field_) &&
-      Bind(find_symbol, "QuabelSim_PutCard", controls.put_card_) &&
-      Bind(find_symbol, "QuabelSim_SetReadFails", controls.set_read_fails_) &&
-      Bind(find_symbol, "QuabelSim_ReadFails", controls.read_fails_);
-  if (!all) return std::nullopt;
+  Table& table = controls.table_;
+#define CARDLIB_SIM_BIND(result, name, params)                  \
+  table.name = reinterpret_cast<name##_fn>(find_symbol(#name)); \
+  if (table.name == nullptr) return std::nullopt;
+  QUABEL_SIM_FUNCTIONS(CARDLIB_SIM_BIND)
+#undef CARDLIB_SIM_BIND
   return controls;
 }
 
-std::string SimulatorControls::Text(TextFn fn, int index) {
-  // The functions return the length they need, so one retry always fits.
-  std::vector<char> buffer(256, '\0');
-  int needed = fn(index, buffer.data(), static_cast<int>(buffer.size()));
-  if (needed >= static_cast<int>(buffer.size())) {
-    buffer.assign(static_cast<std::size_t>(needed) + 1, '\0');
-    needed = fn(index, buffer.data(), static_cast<int>(buffer.size()));
-  }
-  if (needed < 0) return {};
-  buffer.back() = '\0';
-  return buffer.data();
+int SimulatorControls::DeckSize() const { return table_.QuabelSim_DeckSize(); }
+
+std::string SimulatorControls::CardName(int index) const {
+  return AskForText([&](char* buf, int size) {
+           return table_.QuabelSim_CardName(index, buf, size);
+         })
+      .value_or("");
 }
 
-int SimulatorControls::DeckSize() const { return deck_size_(); }
-std::string SimulatorControls::CardName(int index) const {
-  return Text(card_name_, index);
-}
 std::string SimulatorControls::CardData(int index) const {
-  return Text(card_data_, index);
+  return AskForText([&](char* buf, int size) {
+           return table_.QuabelSim_CardData(index, buf, size);
+         })
+      .value_or("");
 }
-int SimulatorControls::CardInField() const { return card_in_field_(); }
+
+int SimulatorControls::CardInField() const {
+  return table_.QuabelSim_CardInField();
+}
+
 bool SimulatorControls::PutCard(int index) const {
-  return put_card_(index) == 0;
+  return table_.QuabelSim_PutCard(index) == 0;
 }
+
 void SimulatorControls::SetReadFails(bool on) const {
-  set_read_fails_(on ? 1 : 0);
+  table_.QuabelSim_SetReadFails(on ? 1 : 0);
 }
-bool SimulatorControls::ReadFails() const { return read_fails_() != 0; }
+
+bool SimulatorControls::ReadFails() const {
+  return table_.QuabelSim_ReadFails() != 0;
+}
+
+std::optional<std::string> SimulatorControls::StatusMeaning(
+    std::string_view function, int status) const {
+  const std::string name(function);
+  std::optional<std::string> meaning = AskForText([&](char* buf, int size) {
+    return table_.QuabelSim_StatusMeaning(name.c_str(), status, buf, size);
+  });
+  if (meaning && meaning->empty()) return std::nullopt;
+  return meaning;
+}
+
+MeaningSource SimulatorControls::Meanings() const {
+  return [controls = *this](std::string_view function, std::int32_t status) {
+    return controls.StatusMeaning(function, status);
+  };
+}
 
 }  // namespace cardlib

@@ -1,15 +1,18 @@
 // The simulated encoder's own control functions: which card lies in its
-// field, the deck to choose from, and the "read fails" fault. The maker's
-// library has none of them, so they are looked up by name and the encoder
-// panel shows its controls only when every one is there.
+// field, the deck to choose from, the "read fails" fault and what its
+// statuses mean. The maker's library has none of them, so they are looked up
+// by name and the encoder panel shows its controls only when every one is
+// there.
 #ifndef CARDLIB_SIMULATOR_CONTROLS_H_
 #define CARDLIB_SIMULATOR_CONTROLS_H_
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
-#include "cardlib/card_library.h"
+#include "abi/quabel_sim.h"
+#include "cardlib/call_trace.h"
 
 namespace cardlib {
 
@@ -28,21 +31,25 @@ class SimulatorControls {
   bool TakeCardAway() const { return PutCard(-1); }
   void SetReadFails(bool on) const;
   bool ReadFails() const;
+  // What the simulator means by `status` from the library function
+  // `function` (UTF-8); no value for a status it never returns from it.
+  std::optional<std::string> StatusMeaning(std::string_view function,
+                                           int status) const;
+  // StatusMeaning as a meaning source for the call trace; it holds a copy of
+  // these controls, so it lives as long as the library stays loaded.
+  MeaningSource Meanings() const;
 
  private:
-  using IntFn = int(QUABEL_CALL*)();
-  using TextFn = int(QUABEL_CALL*)(int, char*, int);
-  using IntArgFn = int(QUABEL_CALL*)(int);
+  // One pointer per control function, named after the export it binds.
+  // NOLINTBEGIN(readability-identifier-naming)
+  struct Table {
+#define CARDLIB_SIM_SLOT(result, name, params) name##_fn name = nullptr;
+    QUABEL_SIM_FUNCTIONS(CARDLIB_SIM_SLOT)
+#undef CARDLIB_SIM_SLOT
+  };
+  // NOLINTEND(readability-identifier-naming)
 
-  static std::string Text(TextFn fn, int index);
-
-  IntFn deck_size_ = nullptr;
-  TextFn card_name_ = nullptr;
-  TextFn card_data_ = nullptr;
-  IntFn card_in_field_ = nullptr;
-  IntArgFn put_card_ = nullptr;
-  IntArgFn set_read_fails_ = nullptr;
-  IntFn read_fails_ = nullptr;
+  Table table_;
 };
 
 }  // namespace cardlib

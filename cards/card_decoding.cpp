@@ -13,8 +13,12 @@ void CardOperations::ShowCardType() {
   if (!ReadCardAndCheck()) return;
   ShowCardDataInWindow();
   const cardlib::CardTypeResult result =
-      library_.GetCardTypeByCardDataStr(window_.CardDataText());
-  if (result.status != 0) {
+      library_.GetCardTypeByCardDataStr(CardDataForLibrary());
+  if (!result.called) {
+    ReportNotCalled("卡数据", "GetCardTypeByCardDataStr");
+    return;
+  }
+  if (result.status != QUABEL_OK) {
     reports_.Show("卡数据串无效：" + platform::DecimalText(result.status),
                   kDefaultReportCaption, ReportIcon::kWarning);
     return;
@@ -30,8 +34,12 @@ void CardOperations::ShowGuestLockNo() {
   ShowCardDataInWindow();
   const std::int32_t co_id = platform::TypedNumberOrZero(window_.CoIdText());
   const cardlib::TextResult result =
-      library_.GetGuestLockNoByCardDataStr(co_id, window_.CardDataText());
-  if (result.status != 0) {
+      library_.GetGuestLockNoByCardDataStr(co_id, CardDataForLibrary());
+  if (!result.called) {
+    ReportNotCalled("卡数据", "GetGuestLockNoByCardDataStr");
+    return;
+  }
+  if (result.status != QUABEL_OK) {
     ReportGuestDecodeFailure(result.status);
     return;
   }
@@ -50,8 +58,12 @@ void CardOperations::ShowGuestCheckout() {
   }
   const std::int32_t co_id = platform::TypedNumberOrZero(window_.CoIdText());
   const cardlib::TextResult result =
-      library_.GetGuestETimeByCardDataStr(co_id, window_.CardDataText());
-  if (result.status != 0) {
+      library_.GetGuestETimeByCardDataStr(co_id, CardDataForLibrary());
+  if (!result.called) {
+    ReportNotCalled("卡数据", "GetGuestETimeByCardDataStr");
+    return;
+  }
+  if (result.status != QUABEL_OK) {
     ReportGuestDecodeFailure(result.status);
     return;
   }
@@ -68,17 +80,18 @@ void CardOperations::ShowGuestCheckout() {
 
 void CardOperations::ReportGuestDecodeFailure(std::int32_t status) {
   std::string text;
-  switch (status) {
-    case 1:
+  switch (cardlib::ClassifyGuestDecode(status)) {
+    case cardlib::GuestDecodeOutcome::kInvalidCardData:
       text = "卡数据串无效\n";
       break;
-    case 2:
+    case cardlib::GuestDecodeOutcome::kCardOfOtherHotel:
       text = "非本酒店卡\n";
       break;
-    case 3:
+    case cardlib::GuestDecodeOutcome::kNotGuestCard:
       text = "不是客人卡\n";
       break;
-    default:
+    case cardlib::GuestDecodeOutcome::kDecoded:  // not a failure: never here
+    case cardlib::GuestDecodeOutcome::kUnrecognised:
       text = "未知返回值\n" + platform::DecimalText(status) + "\n";
       break;
   }

@@ -5,7 +5,9 @@
 #define CARDS_CARD_OPERATIONS_H_
 
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "cardlib/card_calls.h"
 #include "cards/card_window.h"
@@ -46,6 +48,14 @@ class CardOperations {
   // time buttons, for every status but 0.
   void ReportGuestDecodeFailure(std::int32_t status);
   void ShowCardDataInWindow();
+  // Shows a card data string the library returned in edt_CardData and
+  // remembers its bytes, so that they can go back exactly as they came.
+  void ShowLibraryCardData(std::string bytes);
+  // What edt_CardData holds, for the library: the remembered bytes while the
+  // box still shows their text, else the box's text in GB2312.
+  cardlib::LibraryText CardDataForLibrary() const;
+  // The program declined to call `function`: `what` has no GB2312 form.
+  void ReportNotCalled(std::string_view what, std::string_view function);
 
   cardlib::CardLibrary& library_;
   CardWindow& window_;
@@ -57,6 +67,14 @@ class CardOperations {
   // The name is the program's own, kept so the code reads as its design does.
   // NOLINTNEXTLINE(readability-identifier-naming)
   std::array<char, cardlib::kCardDataBufferSize> CardDataBuf{};
+  // The last card data string the library returned that edt_CardData was
+  // given: the bytes as they came and the UTF-8 the box was given. Decoding
+  // is not reversible where the bytes are no GB2312, hence both.
+  struct ShownCardData {
+    std::string bytes;
+    std::string utf8;
+  };
+  std::optional<ShownCardData> shown_card_data_;
 };
 
 }  // namespace cards

@@ -1,4 +1,7 @@
 // Reading the card on the encoder, the read report and the hotel identifier.
+#include <string>
+#include <utility>
+
 #include "cardlib/library_text.h"
 #include "cards/card_data.h"
 #include "cards/card_operations.h"
@@ -14,7 +17,7 @@ bool CardOperations::ReadCardAndCheck() {
   cursor_.SetBusy();
   const std::int32_t status = library_.ReadCard(1, CardDataBuf);
   bool card_present = false;
-  if (status == 1) {
+  if (status == QUABEL_READ_FAILED) {
     reports_.Show(
         "请放一张卡在发卡器上面，\n确保 门锁软件 可以正常发卡，然后调试接口\n" +
             CardDataText(),
@@ -39,7 +42,29 @@ std::string CardOperations::CardDataText() const {
 }
 
 void CardOperations::ShowCardDataInWindow() {
-  window_.SetCardDataText(CardDataText());
+  ShowLibraryCardData(std::string(
+      cardlib::TextInBuffer(CardDataBuf.data(), CardDataBuf.size()).bytes));
+}
+
+void CardOperations::ShowLibraryCardData(std::string bytes) {
+  std::string utf8 = platform::DecodeGb2312(bytes);
+  window_.SetCardDataText(utf8);
+  shown_card_data_ = ShownCardData{std::move(bytes), std::move(utf8)};
+}
+
+cardlib::LibraryText CardOperations::CardDataForLibrary() const {
+  const std::string text = window_.CardDataText();
+  if (shown_card_data_ && text == shown_card_data_->utf8) {
+    return cardlib::LibraryText::FromLibrary(shown_card_data_->bytes);
+  }
+  return cardlib::LibraryText::FromUtf8(text);
+}
+
+void CardOperations::ReportNotCalled(std::string_view what,
+                                     std::string_view function) {
+  std::string text(what);
+  text.append("含有GB2312以外的字符，没有调用").append(function);
+  reports_.Show(text, kDefaultReportCaption, ReportIcon::kWarning);
 }
 
 void CardOperations::ShowCardRead() {

@@ -24,9 +24,16 @@ void CardOperations::IssueGuestCard() {
   const std::int32_t co_id = platform::TypedNumberOrZero(window_.CoIdText());
   const cardlib::TextResult result = library_.GuestCard(
       1, co_id, 0, dai, 0, 0, issue_time, checkout_time, lock_no);
-  window_.SetCardDataText(result.text);
+  if (!result.called) {
+    // Only the typed lock number can lack a GB2312 form; the box refuses
+    // such text, so this guards a caller that bypasses it.
+    cursor_.SetNormal();
+    ReportNotCalled("锁号", "GuestCard");
+    return;
+  }
+  ShowLibraryCardData(result.bytes);
   cursor_.SetNormal();
-  if (result.status != 0) {
+  if (result.status != QUABEL_OK) {
     reports_.Show("调用发卡函数失败\n" + platform::DecimalText(result.status),
                   kDefaultReportCaption, ReportIcon::kWarning);
   } else {
@@ -40,9 +47,9 @@ void CardOperations::EraseCard() {
   cursor_.SetBusy();
   const std::int32_t co_id = platform::TypedNumberOrZero(window_.CoIdText());
   const cardlib::TextResult result = library_.CardErase(1, co_id);
-  window_.SetCardDataText(result.text);
+  ShowLibraryCardData(result.bytes);
   cursor_.SetNormal();
-  if (result.status != 0) {
+  if (result.status != QUABEL_OK) {
     reports_.Show("注销失败\n" + platform::DecimalText(result.status),
                   kDefaultReportCaption, ReportIcon::kWarning);
   } else {

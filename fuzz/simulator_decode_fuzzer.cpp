@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cardlib/card_library.h"
+#include "abi/quabel.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

@@ -16,6 +16,13 @@ void AppendTwoDigits(std::string& out, int value) {
 
 }  // namespace
 
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30,
+                                  31, 31, 30, 31, 30, 31};
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
 std::string TenDigitDateTime(const LocalDateTime& moment) {
   std::string text;
   text.reserve(10);

@@ -22,6 +22,10 @@ struct LocalDateTime {
 // Seconds are dropped, never rounded: 2025-01-25 12:34:56 gives "2501251234".
 std::string TenDigitDateTime(const LocalDateTime& moment);
 
+// Days in `month` (1-12) of `year` in the Gregorian calendar: February has
+// 29 in a year divisible by 4, except in a century not divisible by 400.
+int DaysInMonth(int year, int month);
+
 // The date of `date` with the time of day of `time_of_day`.
 LocalDateTime WithTimeOfDay(const LocalDateTime& date,
                             const LocalDateTime& time_of_day);

@@ -1,7 +1,8 @@
 #include "simulator/card_model.h"
 
 #include <algorithm>
-#include <array>
+
+#include "platform/date_time.h"
 
 namespace simulator {
 namespace {
@@ -178,12 +179,7 @@ bool IsRealTenDigitDateTime(std::string_view text) {
   if (month < 1 || month > 12 || hour > 23 || minute > 59 || day < 1) {
     return false;
   }
-  constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30,
-                                         31, 31, 30, 31, 30, 31};
-  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-  const int days_in_month =
-      kDays[static_cast<std::size_t>(month - 1)] + (month == 2 && leap ? 1 : 0);
-  return day <= days_in_month;
+  return day <= platform::DaysInMonth(year, month);
 }
 
 }  // namespace simulator

@@ -11,14 +11,14 @@ std::optional<Card> GuestCardOf(std::int64_t hotel_id,
                                 std::string_view card_data, int& status) {
   std::optional<Card> card = ParseCard(card_data);
   if (!card) {
-    status = QUABEL_SIM_READ_FAILED_OR_INVALID;
+    status = QUABEL_INVALID_CARD_DATA;
   } else if (!card->IsBlank() && card->hotel_id != hotel_id) {
     // A blank card belongs to no hotel, so it is only "not a guest card".
-    status = QUABEL_SIM_OTHER_HOTEL;
+    status = QUABEL_CARD_OF_OTHER_HOTEL;
   } else if (!card->IsGuest()) {
-    status = QUABEL_SIM_NOT_GUEST_CARD;
+    status = QUABEL_NOT_GUEST_CARD;
   } else {
-    status = QUABEL_SIM_OK;
+    status = QUABEL_OK;
     return card;
   }
   return std::nullopt;

@@ -9,18 +9,8 @@ namespace {
 // hex digits, starting well clear of the start deck's serials.
 constexpr std::uint32_t kFirstSerialCounter = 0x0100001;
 
-bool IsLeapYear(int year) {
-  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
-
-int DaysInMonth(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30,
-                                  31, 31, 30, 31, 30, 31};
-  return kDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
-}
-
 platform::LocalDateTime TomorrowAtNoon(platform::LocalDateTime moment) {
-  if (++moment.day > DaysInMonth(moment.year, moment.month)) {
+  if (++moment.day > platform::DaysInMonth(moment.year, moment.month)) {
     moment.day = 1;
     if (++moment.month > 12) {
       moment.month = 1;
@@ -89,7 +79,7 @@ int ValidateRequest(const GuestRequest& request) {
       !IsRealTenDigitDateTime(*request.checkout_time)) {
     return QUABEL_SIM_BAD_CHECKOUT_TIME;
   }
-  return QUABEL_SIM_OK;
+  return QUABEL_OK;
 }
 
 }  // namespace
@@ -107,7 +97,7 @@ void Encoder::Reset(const platform::LocalDateTime& now) {
 int Encoder::OpenPort(int port) {
   if (port != kEncoderPort) return QUABEL_SIM_NO_SUCH_PORT;
   port_open_ = true;
-  return QUABEL_SIM_OK;
+  return QUABEL_OK;
 }
 
 bool Encoder::PortOpen(int port) const {
@@ -115,30 +105,31 @@ bool Encoder::PortOpen(int port) const {
 }
 
 int Encoder::Beep(int port) const {
-  return PortOpen(port) ? QUABEL_SIM_OK : QUABEL_SIM_PORT_NOT_OPEN;
+  if (!PortOpen(port)) return QUABEL_SIM_PORT_NOT_OPEN;
+  return QUABEL_OK;
 }
 
 int Encoder::CardAccess() const {
   if (read_fails_) return QUABEL_SIM_READ_FAULT;
   if (in_field_ == kNoCard) return QUABEL_SIM_NO_CARD;
-  return QUABEL_SIM_OK;
+  return QUABEL_OK;
 }
 
 EncoderResult Encoder::Read(int port) const {
   if (!PortOpen(port)) return {QUABEL_SIM_PORT_NOT_OPEN, ""};
   if (read_fails_) {
-    return {QUABEL_SIM_READ_FAILED_OR_INVALID, std::string(kReadFailedText)};
+    return {QUABEL_READ_FAILED, std::string(kReadFailedText)};
   }
-  if (in_field_ == kNoCard) return {QUABEL_SIM_OK, std::string(kNoCardData)};
-  return {QUABEL_SIM_OK, EncodeCard(deck_[in_field_].card)};
+  if (in_field_ == kNoCard) return {QUABEL_OK, std::string(kNoCardData)};
+  return {QUABEL_OK, EncodeCard(deck_[in_field_].card)};
 }
 
 EncoderResult Encoder::WriteGuest(int port, const GuestRequest& request) {
   if (!PortOpen(port)) return {QUABEL_SIM_PORT_NOT_OPEN, ""};
-  if (int status = ValidateRequest(request); status != QUABEL_SIM_OK) {
+  if (int status = ValidateRequest(request); status != QUABEL_OK) {
     return {status, ""};
   }
-  if (int status = CardAccess(); status != QUABEL_SIM_OK) return {status, ""};
+  if (int status = CardAccess(); status != QUABEL_OK) return {status, ""};
   Card& card = deck_[in_field_].card;
   if (!card.IsBlank()) {
     if (card.hotel_id != request.hotel_id) {
@@ -157,18 +148,18 @@ EncoderResult Encoder::WriteGuest(int port, const GuestRequest& request) {
   written.lock_number = *request.lock_number;
   written.chip_id = card.chip_id;
   card = std::move(written);
-  return {QUABEL_SIM_OK, EncodeCard(card)};
+  return {QUABEL_OK, EncodeCard(card)};
 }
 
 EncoderResult Encoder::Erase(int port, std::int64_t hotel_id) {
   if (!PortOpen(port)) return {QUABEL_SIM_PORT_NOT_OPEN, ""};
-  if (int status = CardAccess(); status != QUABEL_SIM_OK) return {status, ""};
+  if (int status = CardAccess(); status != QUABEL_OK) return {status, ""};
   Card& card = deck_[in_field_].card;
   if (!card.IsBlank() && card.hotel_id != hotel_id) {
     return {QUABEL_SIM_CARD_OF_OTHER_HOTEL, ""};
   }
   card = BlankCardOnChip(card.chip_id);
-  return {QUABEL_SIM_OK, EncodeCard(card)};
+  return {QUABEL_OK, EncodeCard(card)};
 }
 
 const DeckEntry* Encoder::Entry(int index) const {

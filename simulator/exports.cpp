@@ -8,13 +8,14 @@
 #include <string>
 #include <string_view>
 
-#include "cardlib/card_library.h"
+#include "abi/quabel.h"
+#include "abi/quabel_sim.h"
 #include "platform/date_time.h"
 #include "platform/gb2312.h"
 #include "simulator/decoding.h"
 #include "simulator/encoder.h"
-#include "simulator/simulator_control.h"
 #include "simulator/status_codes.h"
+#include "simulator/status_meanings.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ QUABEL_API int QUABEL_CALL ReadCard(int port, char* card_data_buf129) {
     std::lock_guard lock(state.mutex);
     result = state.encoder.Read(port);
   }
-  if (result.status == QUABEL_SIM_READ_FAILED_OR_INVALID) {
+  if (result.status == QUABEL_READ_FAILED) {
     return CopyOutGb2312(result.text, card_data_buf129,
                          QUABEL_CARD_DATA_BUFFER_SIZE, result.status);
   }
@@ -155,11 +156,11 @@ QUABEL_API int QUABEL_CALL CardErase(int port, int co_id,
 QUABEL_API int QUABEL_CALL GetCardTypeByCardDataStr(const char* card_hex_str,
                                                     char* code) {
   if (code == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
-  if (card_hex_str == nullptr) return QUABEL_SIM_READ_FAILED_OR_INVALID;
+  if (card_hex_str == nullptr) return QUABEL_INVALID_CARD_DATA;
   const std::optional<char> type = simulator::DecodeCardType(card_hex_str);
-  if (!type) return QUABEL_SIM_READ_FAILED_OR_INVALID;
+  if (!type) return QUABEL_INVALID_CARD_DATA;
   *code = *type;
-  return QUABEL_SIM_OK;
+  return QUABEL_OK;
 }
 
 QUABEL_API int QUABEL_CALL GetGuestLockNoByCardDataStr(int co_id,
@@ -167,7 +168,7 @@ QUABEL_API int QUABEL_CALL GetGuestLockNoByCardDataStr(int co_id,
                                                        char* lock_no_buf33) {
   if (lock_no_buf33 == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
   lock_no_buf33[0] = '\0';
-  if (card_hex_str == nullptr) return QUABEL_SIM_READ_FAILED_OR_INVALID;
+  if (card_hex_str == nullptr) return QUABEL_INVALID_CARD_DATA;
   const simulator::DecodeResult result =
       simulator::DecodeGuestLockNumber(co_id, card_hex_str);
   CopyOut(result.text, lock_no_buf33, QUABEL_SHORT_BUFFER_SIZE);
@@ -179,7 +180,7 @@ QUABEL_API int QUABEL_CALL GetGuestETimeByCardDataStr(int co_id,
                                                       char* checkout_buf33) {
   if (checkout_buf33 == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
   checkout_buf33[0] = '\0';
-  if (card_hex_str == nullptr) return QUABEL_SIM_READ_FAILED_OR_INVALID;
+  if (card_hex_str == nullptr) return QUABEL_INVALID_CARD_DATA;
   const simulator::DecodeResult result =
       simulator::DecodeGuestCheckout(co_id, card_hex_str);
   CopyOut(result.text, checkout_buf33, QUABEL_SHORT_BUFFER_SIZE);
@@ -189,7 +190,7 @@ QUABEL_API int QUABEL_CALL GetGuestETimeByCardDataStr(int co_id,
 QUABEL_API int QUABEL_CALL GetDLLVersion(char* version_buf257) {
   if (version_buf257 == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
   return CopyOutGb2312(kVersionText, version_buf257, QUABEL_TEXT_BUFFER_SIZE,
-                       QUABEL_SIM_OK);
+                       QUABEL_OK);
 }
 
 QUABEL_API int QUABEL_CALL QuabelSim_DeckSize(void) {
@@ -223,21 +224,28 @@ QUABEL_API int QUABEL_CALL QuabelSim_CardInField(void) {
 QUABEL_API int QUABEL_CALL QuabelSim_PutCard(int index) {
   State& state = TheState();
   std::lock_guard lock(state.mutex);
-  return state.encoder.PutCard(index) ? QUABEL_SIM_OK
-                                      : QUABEL_SIM_BAD_DECK_INDEX;
+  if (!state.encoder.PutCard(index)) return QUABEL_SIM_BAD_DECK_INDEX;
+  return QUABEL_OK;
 }
 
 QUABEL_API int QUABEL_CALL QuabelSim_SetReadFails(int on) {
   State& state = TheState();
   std::lock_guard lock(state.mutex);
   state.encoder.SetReadFails(on != 0);
-  return QUABEL_SIM_OK;
+  return QUABEL_OK;
 }
 
 QUABEL_API int QUABEL_CALL QuabelSim_ReadFails(void) {
   State& state = TheState();
   std::lock_guard lock(state.mutex);
   return state.encoder.read_fails() ? 1 : 0;
+}
+
+QUABEL_API int QUABEL_CALL QuabelSim_StatusMeaning(const char* function,
+                                                   int status, char* buf,
+                                                   int size) {
+  if (function == nullptr) return CopyUtf8Bounded("", buf, size);
+  return CopyUtf8Bounded(simulator::StatusMeaning(function, status), buf, size);
 }
 
 QUABEL_API void QUABEL_CALL QuabelSim_Reset(void) {

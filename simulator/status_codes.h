@@ -1,21 +1,16 @@
-// Every status the simulated encoder answers. 0 and the small positive codes
-// are the ones a caller of the real library already tells apart; each
-// negative code is one reason of the simulator's own, so a test tool can see
-// exactly why a call was refused. Plain C so C callers can include it.
+// Every status the simulated encoder answers: 0 and the small positive codes
+// that a caller of the real library already tells apart (abi/quabel.h), and
+// the negative codes below, each one reason of the simulator's own, so a
+// test tool can see exactly why a call was refused. Plain C so C callers
+// can include it.
 #ifndef SIMULATOR_STATUS_CODES_H_
 #define SIMULATOR_STATUS_CODES_H_
+
+#include "abi/quabel.h"
 
 /* C constants, named the C way. */
 /* NOLINTBEGIN(readability-identifier-naming) */
 enum QuabelSimStatus {
-  QUABEL_SIM_OK = 0,
-  /* ReadCard: the read failed. Decode functions: not a valid card string. */
-  QUABEL_SIM_READ_FAILED_OR_INVALID = 1,
-  /* Decode functions: the card belongs to another hotel. */
-  QUABEL_SIM_OTHER_HOTEL = 2,
-  /* Decode functions: not a guest card (a blank card included). */
-  QUABEL_SIM_NOT_GUEST_CARD = 3,
-
   QUABEL_SIM_PORT_NOT_OPEN = -1,
   QUABEL_SIM_NO_SUCH_PORT = -2,
   QUABEL_SIM_NO_CARD = -3,

@@ -23,11 +23,11 @@
 #include <functional>
 #include <memory>
 
+#include "abi/quabel_sim.h"
 #include "app/main_window.h"
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
 #include "cardlib/simulator_controls.h"
-#include "simulator/simulator_control.h"
 #include "tests/app/window_fakes.h"
 #include "tests/fixtures/fake_card_library.h"
 

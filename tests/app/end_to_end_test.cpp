@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "abi/quabel_sim.h"
 #include "app/encoder_panel.h"
 #include "app/fonts.h"
 #include "app/main_window.h"
@@ -23,7 +24,6 @@
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
 #include "platform/date_time.h"
-#include "simulator/simulator_control.h"
 
 namespace {
 

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace cardlib {
 namespace {
 
 const platform::LocalDateTime kAt{2025, 1, 24, 9, 15, 42, 7};
 
-TEST(CallTraceTest, ShowsArgumentsDecodedAndAsBytes) {
+TEST(CallTraceTest, PutsTheCallAndItsStatusFirstAndTheTextsBelow) {
   CallRecord record{"GetGuestLockNoByCardDataStr",
                     {TracedNumber("coID", 74738), TracedText("cardHexStr",
                                                              "\xBF\xA8"
@@ -19,7 +23,8 @@ TEST(CallTraceTest, ShowsArgumentsDecodedAndAsBytes) {
   record.outputs.push_back(out);
   EXPECT_EQ(FormatCallRecord(record, kAt),
             "09:15:42.007  GetGuestLockNoByCardDataStr(coID=74738, "
-            "cardHexStr=\"卡1\" [BF A8 31]) = 2  (card of another hotel)\n"
+            "cardHexStr) = 2  (card of another hotel)\n"
+            "    cardHexStr = \"卡1\" [BF A8 31]\n"
             "    LockNo -> \"\"");
 }
 
@@ -45,12 +50,66 @@ TEST(CallTraceTest, EscapesControlCharactersAndNamesUnknownStatuses) {
             "    cardHexStr -> \"A\\x0AB\" [41 0A 42]");
 }
 
+TEST(CallTraceTest, ACallNotMadeShowsNoStatus) {
+  const CallRecord record{"GetCardTypeByCardDataStr",
+                          {TracedText("cardHexStr", "X")},
+                          {},
+                          0,
+                          false};
+  EXPECT_EQ(FormatCallRecord(record, kAt),
+            "09:15:42.007  GetCardTypeByCardDataStr(cardHexStr)  not called: "
+            "a text has no GB2312 form\n"
+            "    cardHexStr = \"X\" [58]");
+}
+
+TEST(CallTraceTest, AMeaningSourceIsAskedFirstThenTheProgramsOwn) {
+  const MeaningSource simulator =
+      [](std::string_view function,
+         std::int32_t status) -> std::optional<std::string> {
+    if (function == "CardErase" && status == -5) return "other hotel's card";
+    return std::nullopt;
+  };
+  struct Case {
+    const char* function;
+    std::int32_t status;
+    const char* first_line;
+  };
+  const Case cases[] = {
+      {"CardErase", -5,
+       "09:15:42.007  CardErase(port=1) = -5  (other hotel's card)"},
+      // The source has nothing to say: the program's meaning, or none.
+      {"CardErase", 0, "09:15:42.007  CardErase(port=1) = 0  (success)"},
+      {"CardErase", -6, "09:15:42.007  CardErase(port=1) = -6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.function) + " " + std::to_string(c.status));
+    const CallRecord record{
+        c.function, {TracedNumber("port", 1)}, {}, c.status};
+    EXPECT_EQ(FormatCallRecord(record, kAt, simulator), c.first_line);
+  }
+}
+
 TEST(CallTraceTest, StatusMeaningsFollowTheFunction) {
-  EXPECT_EQ(StatusMeaning("ReadCard", 1), "read failure");
-  EXPECT_EQ(StatusMeaning("GuestCard", 1), std::nullopt);
-  EXPECT_EQ(StatusMeaning("GetGuestETimeByCardDataStr", 3), "not a guest card");
-  EXPECT_EQ(StatusMeaning("GetGuestETimeByCardDataStr", 9), "unrecognised");
-  EXPECT_EQ(StatusMeaning("initializeUSB", 0), "success");
+  struct Case {
+    const char* function;
+    std::int32_t status;
+    std::optional<std::string> meaning;
+  };
+  const Case cases[] = {
+      {"ReadCard", 1, "read failure"},
+      {"GuestCard", 1, std::nullopt},
+      {"GetCardTypeByCardDataStr", 7, "invalid card data"},
+      {"GetGuestLockNoByCardDataStr", 1, "invalid card data"},
+      {"GetGuestLockNoByCardDataStr", 2, "card of another hotel"},
+      {"GetGuestETimeByCardDataStr", 3, "not a guest card"},
+      {"GetGuestETimeByCardDataStr", 9, "unrecognised"},
+      {"initializeUSB", 0, "success"},
+      {"Buzzer", -1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.function) + " " + std::to_string(c.status));
+    EXPECT_EQ(StatusMeaning(c.function, c.status), c.meaning);
+  }
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "cardlib/call_trace.h"
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
 #include "cardlib/library_text.h"
+#include "cardlib/simulator_controls.h"
 #include "tests/fixtures/fake_card_library.h"
+#include "tests/fixtures/recording_observer.h"
 
 namespace cardlib {
 namespace {
@@ -53,11 +56,7 @@ TEST(LoaderTest, ReportsAMissingLibraryByName) {
             std::string::npos);
 }
 
-class RecordingObserver : public CallObserver {
- public:
-  void OnCall(const CallRecord& record) override { records.push_back(record); }
-  std::vector<CallRecord> records;
-};
+using fakes::RecordingObserver;
 
 TEST(CardCallsTest, UnterminatedAnswerIsReadToTheBufferEndAndTraced) {
   LoadResult result = LoadCardLibrary(TEST_DOUBLE_COMPLETE);
@@ -66,7 +65,8 @@ TEST(CardCallsTest, UnterminatedAnswerIsReadToTheBufferEndAndTraced) {
   RecordingObserver observer;
   calls.SetObserver(&observer);
 
-  const TextResult lock_no = calls.GetGuestLockNoByCardDataStr(7, "CARD");
+  const TextResult lock_no =
+      calls.GetGuestLockNoByCardDataStr(7, LibraryText::FromLibrary("CARD"));
   EXPECT_EQ(lock_no.text, std::string(33, 'L'));
 
   ASSERT_EQ(observer.records.size(), 1u);
@@ -124,10 +124,107 @@ TEST(CardCallsTest, TextWithoutAGb2312FormIsNeverSent) {
   calls.SetObserver(&observer);
   const TextResult result =
       calls.GuestCard(1, 2, 0, 3, 0, 0, "2501240915", "2501251234", "😀");
-  EXPECT_EQ(result.status, kTextNotEncodable);
+  EXPECT_FALSE(result.called);
   EXPECT_EQ(fake.CallCount("GuestCard"), 0);
   ASSERT_EQ(observer.records.size(), 1u);
   EXPECT_FALSE(observer.records[0].called);
+}
+
+TEST(CardCallsTest, BytesFromTheLibraryGoBackAsTheyCame) {
+  // GB2312 "模", then bytes that are no GB2312 at all.
+  const std::string bytes = "\xC4\xA3\xFF\x80\xB0";
+  fakes::FakeCardLibrary fake;
+  CardLibrary calls(fake.table());
+  fake.card_type = {0, "6"};
+  fake.guest_lock_no = {2, ""};
+  fake.guest_etime = {3, ""};
+
+  EXPECT_TRUE(
+      calls.GetCardTypeByCardDataStr(LibraryText::FromLibrary(bytes)).called);
+  EXPECT_EQ(
+      calls.GetGuestLockNoByCardDataStr(5, LibraryText::FromLibrary(bytes))
+          .status,
+      2);
+  EXPECT_EQ(calls.GetGuestETimeByCardDataStr(5, LibraryText::FromLibrary(bytes))
+                .status,
+            3);
+
+  for (const char* function :
+       {"GetCardTypeByCardDataStr", "GetGuestLockNoByCardDataStr",
+        "GetGuestETimeByCardDataStr"}) {
+    SCOPED_TRACE(function);
+    EXPECT_EQ(fake.LastCall(function).texts, std::vector<std::string>{bytes});
+  }
+}
+
+TEST(CardCallsTest, ProgramTextsCrossInGb2312OrNotAtAll) {
+  fakes::FakeCardLibrary fake;
+  CardLibrary calls(fake.table());
+  RecordingObserver observer;
+  calls.SetObserver(&observer);
+
+  EXPECT_TRUE(
+      calls.GetCardTypeByCardDataStr(LibraryText::FromUtf8("卡1")).called);
+  EXPECT_EQ(fake.LastCall("GetCardTypeByCardDataStr").texts,
+            std::vector<std::string>{"\xBF\xA8"
+                                     "1"});
+
+  const LibraryText emoji = LibraryText::FromUtf8("😀");
+  EXPECT_FALSE(emoji.sendable());
+  EXPECT_FALSE(calls.GetCardTypeByCardDataStr(emoji).called);
+  EXPECT_FALSE(calls.GetGuestLockNoByCardDataStr(1, emoji).called);
+  EXPECT_FALSE(calls.GetGuestETimeByCardDataStr(1, emoji).called);
+  EXPECT_EQ(fake.CallCount("GetCardTypeByCardDataStr"), 1);
+  EXPECT_EQ(fake.CallCount("GetGuestLockNoByCardDataStr"), 0);
+  EXPECT_EQ(fake.CallCount("GetGuestETimeByCardDataStr"), 0);
+  ASSERT_EQ(observer.records.size(), 4u);
+  for (std::size_t i = 1; i < 4; ++i) {
+    SCOPED_TRACE(observer.records[i].function);
+    EXPECT_FALSE(observer.records[i].called);
+    EXPECT_TRUE(observer.records[i].outputs.empty());
+  }
+}
+
+// --- The simulated encoder's controls -------------------------------------
+
+TEST(SimulatorControlsTest, AreFoundOnlyInTheSimulatedEncoder) {
+  LoadResult simulator = LoadCardLibrary(SIMULATED_ENCODER);
+  ASSERT_TRUE(simulator.library) << simulator.error->Message();
+  EXPECT_TRUE(SimulatorControls::Find(
+      [&](const char* name) { return simulator.library->FindSymbol(name); }));
+  LoadResult maker_like = LoadCardLibrary(TEST_DOUBLE_COMPLETE);
+  ASSERT_TRUE(maker_like.library);
+  EXPECT_FALSE(SimulatorControls::Find(
+      [&](const char* name) { return maker_like.library->FindSymbol(name); }));
+}
+
+TEST(SimulatorControlsTest, TheTraceShowsTheSimulatorsMeaningOfEveryStatus) {
+  LoadResult loaded = LoadCardLibrary(SIMULATED_ENCODER);
+  ASSERT_TRUE(loaded.library) << loaded.error->Message();
+  const std::optional<SimulatorControls> controls = SimulatorControls::Find(
+      [&](const char* name) { return loaded.library->FindSymbol(name); });
+  ASSERT_TRUE(controls);
+  CardLibrary calls(loaded.library->table());
+  RecordingObserver observer;
+  calls.SetObserver(&observer);
+
+  // The port is not open yet: the simulator's own status, which the
+  // program alone has no words for.
+  const std::int32_t status = calls.Buzzer(1, 50);
+  ASSERT_EQ(observer.records.size(), 1u);
+  const platform::LocalDateTime at{2025, 1, 24, 9, 15, 42, 0};
+  const std::string line =
+      "09:15:42.000  Buzzer(port=1, duration=50) = " + std::to_string(status);
+  EXPECT_EQ(FormatCallRecord(observer.records[0], at), line);
+  EXPECT_EQ(FormatCallRecord(observer.records[0], at, controls->Meanings()),
+            line + "  (Port not open (or a port other than 1))");
+
+  EXPECT_EQ(controls->StatusMeaning("GetGuestLockNoByCardDataStr", 2),
+            "A card of another hotel (coID does not match)");
+  EXPECT_EQ(controls->StatusMeaning("initializeUSB", 0), "Success");
+  // A status it never returns from that function means nothing to it.
+  EXPECT_EQ(controls->StatusMeaning("initializeUSB", -1), std::nullopt);
+  EXPECT_EQ(controls->StatusMeaning("NoSuchFunction", 0), std::nullopt);
 }
 
 }  // namespace

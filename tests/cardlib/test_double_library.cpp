@@ -2,7 +2,7 @@
 // and without GetGuestETimeByCardDataStr, to see the loader refuse it.
 #include <cstring>
 
-#include "cardlib/card_library.h"
+#include "abi/quabel.h"
 
 extern "C" {
 

@@ -5,7 +5,9 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/errors.h"
 #include "tests/fixtures/fake_card_library.h"
@@ -478,6 +480,75 @@ TEST_F(CardOperationsTest, VersionTextIsDecodedFromGb2312) {
   operations_.ShowLibraryVersion();
   EXPECT_THAT(reports(), ElementsAre(Report{"DLL版本号：模拟 V1", "提示",
                                             ReportIcon::kInformation}));
+}
+
+// --- What goes back to the library ------------------------------------------
+
+// A card data box whose text is not what it was given: as if the operator
+// had typed into it before the library was asked.
+class EditedCardDataWindow : public fakes::FakeCardWindow {
+ public:
+  std::string typed;
+  void SetCardDataText(std::string_view) override { card_data = typed; }
+};
+
+struct InspectionButton {
+  const char* name;
+  void (CardOperations::*press)();
+  const char* function;
+};
+
+const InspectionButton kInspectionButtons[] = {
+    {"CardType", &CardOperations::ShowCardType, "GetCardTypeByCardDataStr"},
+    {"LockNo", &CardOperations::ShowGuestLockNo, "GetGuestLockNoByCardDataStr"},
+    {"Checkout", &CardOperations::ShowGuestCheckout,
+     "GetGuestETimeByCardDataStr"},
+};
+
+class TypedCardDataTest : public CardOperationsTest {
+ protected:
+  EditedCardDataWindow edited_window_;
+  CardOperations edited_{calls_, edited_window_, report_box_, cursor_, clock_};
+};
+
+TEST_F(TypedCardDataTest, ATypedTextGoesToTheLibraryInGb2312) {
+  PlaceCard(kGuestCard);
+  edited_window_.typed = "卡" + kGuestCard;
+  for (const InspectionButton& button : kInspectionButtons) {
+    SCOPED_TRACE(button.name);
+    (edited_.*button.press)();
+    EXPECT_EQ(library_.LastCall(button.function).texts,
+              std::vector<std::string>{"\xBF\xA8" + kGuestCard});
+  }
+}
+
+TEST_F(TypedCardDataTest, ATypedTextWithoutGb2312IsNotSentAndSaysSo) {
+  PlaceCard(kGuestCard);
+  edited_window_.typed = "😀";
+  for (const InspectionButton& button : kInspectionButtons) {
+    SCOPED_TRACE(button.name);
+    log_.reports.clear();
+    (edited_.*button.press)();
+    EXPECT_EQ(library_.CallCount(button.function), 0);
+    EXPECT_THAT(reports(),
+                ElementsAre(Report{std::string("卡数据含有GB2312以外的字符，"
+                                               "没有调用") +
+                                       button.function,
+                                   "提示", ReportIcon::kWarning}));
+  }
+}
+
+TEST_F(CardOperationsTest, AGuestCardsReturnedBytesGoBackAsTheyCame) {
+  // What GuestCard returned is shown; inspecting reads the card again, and
+  // the read's bytes (not the shown text) are what the library gets.
+  const std::string not_gb2312 = kGuestCard + "\xFF\x80";
+  PlaceCard(not_gb2312);
+  library_.guest_card = {0, "\xFF"};
+  operations_.IssueGuestCard();
+  EXPECT_EQ(window_.card_data, "\uFFFD");
+  operations_.ShowCardType();
+  EXPECT_EQ(library_.LastCall("GetCardTypeByCardDataStr").texts,
+            std::vector<std::string>{not_gb2312});
 }
 
 }  // namespace

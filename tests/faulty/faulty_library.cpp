@@ -2,6 +2,7 @@
 // the tests that load it run one at a time, so plain globals do.
 #include "tests/faulty/faulty_library.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@ namespace {
 
 int fault = FAULTY_QUABEL_NONE;
 int fault_status = 0;
+std::string last_card_data;
 
 // A guest card of hotel 74738 (9-14 "01A3F2"), serial 61234567, M1 chip.
 constexpr std::string_view kGoodCard =
@@ -84,6 +86,17 @@ extern "C" {
 QUABEL_API void FaultyQuabel_SetFault(int new_fault, int status) {
   fault = new_fault;
   fault_status = status;
+  last_card_data.clear();
+}
+
+QUABEL_API int FaultyQuabel_LastCardData(char* buf, int size) {
+  if (buf != nullptr && size > 0) {
+    const std::size_t n =
+        std::min(last_card_data.size(), static_cast<std::size_t>(size) - 1);
+    std::memcpy(buf, last_card_data.data(), n);
+    buf[n] = '\0';
+  }
+  return static_cast<int>(last_card_data.size());
 }
 
 QUABEL_API int QUABEL_CALL initializeUSB(int) { return Status(); }
@@ -117,7 +130,9 @@ QUABEL_API int QUABEL_CALL CardErase(int, int, char* buf) {
   return Status();
 }
 
-QUABEL_API int QUABEL_CALL GetCardTypeByCardDataStr(const char*, char* code) {
+QUABEL_API int QUABEL_CALL GetCardTypeByCardDataStr(const char* card,
+                                                    char* code) {
+  last_card_data = card;
   switch (fault) {
     case FAULTY_QUABEL_TYPE_FF:
       code[0] = static_cast<char>(0xFF);
@@ -136,14 +151,16 @@ QUABEL_API int QUABEL_CALL GetCardTypeByCardDataStr(const char*, char* code) {
   return Status();
 }
 
-QUABEL_API int QUABEL_CALL GetGuestLockNoByCardDataStr(int, const char*,
+QUABEL_API int QUABEL_CALL GetGuestLockNoByCardDataStr(int, const char* card,
                                                        char* buf) {
+  last_card_data = card;
   PutText(buf, QUABEL_SHORT_BUFFER_SIZE, kLockNo);
   return Status();
 }
 
-QUABEL_API int QUABEL_CALL GetGuestETimeByCardDataStr(int, const char*,
+QUABEL_API int QUABEL_CALL GetGuestETimeByCardDataStr(int, const char* card,
                                                       char* buf) {
+  last_card_data = card;
   PutText(buf, QUABEL_SHORT_BUFFER_SIZE, kCheckout);
   return Status();
 }

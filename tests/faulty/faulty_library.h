@@ -3,7 +3,7 @@
 #ifndef TESTS_FAULTY_FAULTY_LIBRARY_H_
 #define TESTS_FAULTY_FAULTY_LIBRARY_H_
 
-#include "cardlib/card_library.h"
+#include "abi/quabel.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -38,6 +38,11 @@ enum { FAULTY_QUABEL_OVERRUN_BYTES = 16 };
 // `status` is what FAULTY_QUABEL_STATUS_* return; other faults ignore it.
 QUABEL_API void FaultyQuabel_SetFault(int fault, int status);
 typedef void (*FaultyQuabel_SetFault_fn)(int, int);
+
+// The card data string the last decode function was given, byte for byte:
+// up to `size` - 1 bytes and a NUL into `buf`; returns its full length.
+QUABEL_API int FaultyQuabel_LastCardData(char* buf, int size);
+typedef int (*FaultyQuabel_LastCardData_fn)(char*, int);
 
 #ifdef __cplusplus
 }

@@ -24,6 +24,7 @@
 #include "fuzz/fuzz_check.h"
 #include "platform/errors.h"
 #include "platform/typed_number.h"
+#include "tests/fixtures/recording_observer.h"
 #include "tests/fixtures/recording_ui.h"
 
 namespace {
@@ -37,7 +38,9 @@ const std::string kGoodCard =
     "0000010001A3F20000000000612345670000000000000000000000000000000000000000"
     "00000400AABBCCDD00000000";
 constexpr std::string_view kGoodCardText = "发卡器写卡完成";
-// "模拟" and then 0xFF, 0x80 (the euro sign), 0xFF and a lone lead byte.
+// "模拟" and then 0xFF, 0x80 (the euro sign), 0xFF and a lone lead byte, as
+// the library returns them and as the program shows them.
+constexpr std::string_view kNotGb2312Bytes = "\xC4\xA3\xC4\xE2\xFF\x80\xFF\xB0";
 constexpr std::string_view kNotGb2312Decoded = "模拟\uFFFD€\uFFFD\uFFFD";
 
 struct Button {
@@ -108,14 +111,6 @@ std::string Repeated(std::string_view pattern, std::size_t size) {
   return text.substr(0, size);
 }
 
-class RecordingObserver : public cardlib::CallObserver {
- public:
-  void OnCall(const cardlib::CallRecord& record) override {
-    records.push_back(record);
-  }
-  std::vector<cardlib::CallRecord> records;
-};
-
 // The library is opened once: it is the same file for every test, and its
 // fault is set anew by each.
 const cardlib::LoadedLibrary& FaultyLibrary() {
@@ -157,7 +152,7 @@ class FaultyLibraryTest : public testing::Test {
   }
 
   cardlib::CardLibrary calls_{FaultyLibrary().table()};
-  RecordingObserver observer_;
+  fakes::RecordingObserver observer_;
   fakes::FakeCardWindow window_;
   fakes::EventLog log_;
   fakes::RecordingReportBox report_box_{log_};
@@ -206,13 +201,9 @@ TEST_P(SurvivalTest, ReportsValidTextAndTracesWhatTheLibraryDid) {
   ASSERT_FALSE(observer_.records.empty());
   for (const cardlib::CallRecord& record : observer_.records) {
     SCOPED_TRACE(record.function);
-    if (!record.called) {
-      // Refused before the call: a card text holding U+FFFD has no GB2312
-      // form to pass.
-      EXPECT_EQ(record.status, cardlib::kTextNotEncodable);
-      EXPECT_TRUE(record.outputs.empty());
-      continue;
-    }
+    // What the library returned goes back as it came, so the program never
+    // declines a call here.
+    EXPECT_TRUE(record.called);
     for (const cardlib::TracedValue& output : record.outputs) {
       const std::size_t size = BufferSizeOf(record.function);
       EXPECT_EQ(output.buffer_size, size);
@@ -366,11 +357,9 @@ std::vector<OutcomeCase> OutcomeCases() {
     cases.push_back(written);
   }
 
-  // Bytes that are no GB2312: U+FFFD in their place, and a card text that
-  // holds one cannot go back to the library.
+  // Bytes that are no GB2312: U+FFFD in their place on screen, and what
+  // the library answers about the card it returned, shown as it answered.
   const std::string junk_card = kGoodCard + std::string(kNotGb2312Decoded);
-  const std::string not_encodable =
-      platform::DecimalText(cardlib::kTextNotEncodable);
   cases.push_back({kNotGb2312,
                    kShowLibraryVersion,
                    {Info("DLL版本号：" + std::string(kNotGb2312Decoded))}});
@@ -380,14 +369,17 @@ std::vector<OutcomeCase> OutcomeCases() {
   OutcomeCase read_junk = GoodOutcome(kNotGb2312, kShowCardRead);
   read_junk.card_data = junk_card;
   cases.push_back(read_junk);
+  cases.push_back({kNotGb2312, kShowCardType, {Info("客人卡")}, junk_card});
   cases.push_back({kNotGb2312,
-                   kShowCardType,
-                   {Warning("卡数据串无效：" + not_encodable)},
+                   kShowGuestLockNo,
+                   {Info("锁号:\n" + std::string(kNotGb2312Decoded))},
                    junk_card});
-  cases.push_back(
-      {kNotGb2312,
-       kShowGuestLockNo,
-       {Warning("未知返回值\n" + not_encodable + "\n" + junk_card)}});
+  // Characters 1-2, 3-4 and 5-6 of the six, and nothing for 7-10.
+  cases.push_back({kNotGb2312,
+                   kShowGuestCheckout,
+                   {Info("离店时间:\n" + std::string(kNotGb2312Decoded) +
+                         "\n模拟年\uFFFD€月\uFFFD\uFFFD日  :")},
+                   junk_card});
 
   // A card type outside the table shows nothing at all.
   cases.push_back({kTypeFf, kShowCardType, {}, kGoodCard});
@@ -417,6 +409,45 @@ INSTANTIATE_TEST_SUITE_P(FaultsAndButtons, OutcomeTest,
                          [](const testing::TestParamInfo<OutcomeCase>& info) {
                            return std::string(info.param.fault.name) + "_" +
                                   info.param.button.name;
+                         });
+
+// --- The library's bytes go back as they came ------------------------------
+
+class SentBackTest : public FaultyLibraryTest,
+                     public testing::WithParamInterface<Button> {
+ protected:
+  std::string LastCardData() {
+    const auto last_card_data = reinterpret_cast<FaultyQuabel_LastCardData_fn>(
+        FaultyLibrary().FindSymbol("FaultyQuabel_LastCardData"));
+    EXPECT_NE(last_card_data, nullptr);
+    if (last_card_data == nullptr) return {};
+    std::string bytes(256, '\0');
+    bytes.resize(static_cast<std::size_t>(
+        last_card_data(bytes.data(), static_cast<int>(bytes.size()))));
+    return bytes;
+  }
+};
+
+TEST_P(SentBackTest, CardDataThatIsNoGb2312GoesBackByteForByte) {
+  SetFault(kNotGb2312);
+
+  EXPECT_FALSE(Press(GetParam()));
+
+  EXPECT_EQ(LastCardData(), kGoodCard + std::string(kNotGb2312Bytes));
+  // Every status the trace holds is one the library returned.
+  ASSERT_FALSE(observer_.records.empty());
+  for (const cardlib::CallRecord& record : observer_.records) {
+    SCOPED_TRACE(record.function);
+    EXPECT_TRUE(record.called);
+  }
+  EXPECT_EQ(log_.reports.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(InspectionButtons, SentBackTest,
+                         testing::Values(kShowCardType, kShowGuestLockNo,
+                                         kShowGuestCheckout),
+                         [](const testing::TestParamInfo<Button>& info) {
+                           return info.param.name;
                          });
 
 // --- A card string of junk ------------------------------------------------

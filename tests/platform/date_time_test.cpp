@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -30,6 +31,24 @@ TEST(WithTimeOfDayTest, TakesDateFromOneAndTimeFromTheOther) {
             (LocalDateTime{2025, 1, 25, 7, 8, 9, 10}));
   EXPECT_EQ(WithTimeOfDay(time, date),
             (LocalDateTime{1999, 6, 30, 12, 34, 56, 789}));
+}
+
+TEST(DaysInMonthTest, FollowsTheGregorianLeapYears) {
+  struct Case {
+    int year;
+    int month;
+    int days;
+  };
+  const Case cases[] = {
+      {2025, 1, 31}, {2025, 2, 28},  {2024, 2, 29},  {1900, 2, 28},
+      {2000, 2, 29}, {2100, 2, 28},  {2025, 4, 30},  {2025, 6, 30},
+      {2025, 9, 30}, {2025, 11, 30}, {2025, 12, 31}, {2024, 7, 31},
+      {2024, 8, 31},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month));
+    EXPECT_EQ(DaysInMonth(c.year, c.month), c.days);
+  }
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ set(expected
   GetGuestETimeByCardDataStr GetGuestLockNoByCardDataStr GuestCard
   QuabelSim_CardData QuabelSim_CardInField QuabelSim_CardName
   QuabelSim_DeckSize QuabelSim_PutCard QuabelSim_ReadFails QuabelSim_Reset
-  QuabelSim_SetReadFails ReadCard initializeUSB)
+  QuabelSim_SetReadFails QuabelSim_StatusMeaning ReadCard initializeUSB)
 list(SORT expected)
 if(NOT exported STREQUAL expected)
   message(FATAL_ERROR "exported: ${exported}\nexpected: ${expected}")

@@ -1,4 +1,4 @@
-/* A caller that knows nothing but the nine functions: it loads the library
+/* A caller that knows nothing but the library's C header: it loads the library
  * at run time, as the desktop tool does, and walks one guest card through
  * open, read, write and decode. Exits non-zero on the first surprise. */
 #include <dlfcn.h>
@@ -6,15 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-typedef int (*InitializeUsbFn)(int);
-typedef int (*BuzzerFn)(int, int);
-typedef int (*ReadCardFn)(int, char*);
-typedef int (*GuestCardFn)(int, int, int, int, int, int, const char*,
-                           const char*, const char*, char*);
-typedef int (*CardEraseFn)(int, int, char*);
-typedef int (*CardTypeFn)(const char*, char*);
-typedef int (*GuestTextFn)(int, const char*, char*);
-typedef int (*VersionFn)(char*);
+#include "abi/quabel.h"
 
 static int failures = 0;
 
@@ -53,24 +45,26 @@ int main(int argc, char** argv) {
     fprintf(stderr, "dlopen failed: %s\n", dlerror());
     return 2;
   }
-  InitializeUsbFn initialize_usb =
-      (InitializeUsbFn)Symbol(library, "initializeUSB");
-  BuzzerFn buzzer = (BuzzerFn)Symbol(library, "Buzzer");
-  ReadCardFn read_card = (ReadCardFn)Symbol(library, "ReadCard");
-  GuestCardFn guest_card = (GuestCardFn)Symbol(library, "GuestCard");
-  CardEraseFn card_erase = (CardEraseFn)Symbol(library, "CardErase");
-  CardTypeFn card_type =
-      (CardTypeFn)Symbol(library, "GetCardTypeByCardDataStr");
-  GuestTextFn lock_no_of =
-      (GuestTextFn)Symbol(library, "GetGuestLockNoByCardDataStr");
-  GuestTextFn checkout_of =
-      (GuestTextFn)Symbol(library, "GetGuestETimeByCardDataStr");
-  VersionFn version = (VersionFn)Symbol(library, "GetDLLVersion");
+  initializeUSB_fn initialize_usb =
+      (initializeUSB_fn)Symbol(library, "initializeUSB");
+  Buzzer_fn buzzer = (Buzzer_fn)Symbol(library, "Buzzer");
+  ReadCard_fn read_card = (ReadCard_fn)Symbol(library, "ReadCard");
+  GuestCard_fn guest_card = (GuestCard_fn)Symbol(library, "GuestCard");
+  CardErase_fn card_erase = (CardErase_fn)Symbol(library, "CardErase");
+  GetCardTypeByCardDataStr_fn card_type =
+      (GetCardTypeByCardDataStr_fn)Symbol(library, "GetCardTypeByCardDataStr");
+  GetGuestLockNoByCardDataStr_fn lock_no_of =
+      (GetGuestLockNoByCardDataStr_fn)Symbol(library,
+                                             "GetGuestLockNoByCardDataStr");
+  GetGuestETimeByCardDataStr_fn checkout_of =
+      (GetGuestETimeByCardDataStr_fn)Symbol(library,
+                                            "GetGuestETimeByCardDataStr");
+  GetDLLVersion_fn version = (GetDLLVersion_fn)Symbol(library, "GetDLLVersion");
 
-  char text[257];
-  char card[129];
-  char written[257];
-  char field[33];
+  char text[QUABEL_TEXT_BUFFER_SIZE];
+  char card[QUABEL_CARD_DATA_BUFFER_SIZE];
+  char written[QUABEL_TEXT_BUFFER_SIZE];
+  char field[QUABEL_SHORT_BUFFER_SIZE];
   char code = '?';
   int status;
 
@@ -126,7 +120,7 @@ int main(int argc, char** argv) {
 
   status = lock_no_of(co_id + 1, written, field);
   printf("GetGuestLockNoByCardDataStr(other hotel) -> %d\n", status);
-  Check("other hotel", status == 2);
+  Check("other hotel", status == QUABEL_CARD_OF_OTHER_HOTEL);
 
   status = card_erase(1, co_id, written);
   printf("CardErase(1, %d) -> %d \"%s\"\n", co_id, status, written);

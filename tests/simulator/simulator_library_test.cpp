@@ -4,13 +4,18 @@
 
 #include <cctype>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "cardlib/card_library.h"
+#include "abi/quabel.h"
+#include "abi/quabel_sim.h"
 #include "platform/gb2312.h"
-#include "simulator/simulator_control.h"
+#include "simulator/status_codes.h"
 
 namespace {
 
@@ -579,6 +584,88 @@ TEST_F(SimulatorTest, NullPointersGetAStatus) {
   EXPECT_EQ(GetDLLVersion(nullptr), QUABEL_SIM_NO_OUTPUT_BUFFER);
   // The card was left alone by the refused write and erase.
   EXPECT_EQ(ReadOk(), card);
+}
+
+// --- What a status means ---------------------------------------------------
+
+// The status table of the README: (function, status) -> meaning, code marks
+// taken out. "all" stands for the nine functions.
+std::map<std::pair<std::string, int>, std::string> ReadmeStatusTable() {
+  std::ifstream readme(README_PATH);
+  EXPECT_TRUE(readme.good()) << README_PATH;
+  const auto without_marks = [](std::string text) {
+    std::erase(text, '`');
+    return text;
+  };
+  std::map<std::pair<std::string, int>, std::string> table;
+  std::string line;
+  while (std::getline(readme, line) && line != "### Status table") {
+  }
+  while (std::getline(readme, line) && !line.starts_with("| Code")) {
+  }
+  std::getline(readme, line);  // the | --- | row
+  while (std::getline(readme, line) && line.starts_with("| ")) {
+    // "| code | functions | meaning |"
+    const std::size_t first = line.find(" | ", 2);
+    const std::size_t second = line.find(" | ", first + 3);
+    const int code = std::stoi(line.substr(2, first - 2));
+    const std::string functions =
+        without_marks(line.substr(first + 3, second - first - 3));
+    const std::string meaning =
+        without_marks(line.substr(second + 3, line.size() - second - 5));
+    std::vector<std::string> names;
+    if (functions == "all") {
+      names = {"initializeUSB",
+               "Buzzer",
+               "ReadCard",
+               "GuestCard",
+               "CardErase",
+               "GetCardTypeByCardDataStr",
+               "GetGuestLockNoByCardDataStr",
+               "GetGuestETimeByCardDataStr",
+               "GetDLLVersion"};
+    } else {
+      std::size_t start = 0;
+      while (start < functions.size()) {
+        const std::size_t comma = functions.find(", ", start);
+        const std::size_t end =
+            comma == std::string::npos ? functions.size() : comma;
+        names.push_back(functions.substr(start, end - start));
+        start = end + 2;
+      }
+    }
+    for (const std::string& name : names) table[{name, code}] = meaning;
+  }
+  return table;
+}
+
+std::string Meaning(const std::string& function, int status) {
+  char buf[256];
+  const int length =
+      QuabelSim_StatusMeaning(function.c_str(), status, buf, sizeof buf);
+  EXPECT_EQ(length, static_cast<int>(std::strlen(buf)));
+  return buf;
+}
+
+TEST_F(SimulatorTest, StatusMeaningsAreTheReadmesWordForWord) {
+  const auto table = ReadmeStatusTable();
+  ASSERT_GE(table.size(), 19u);
+  std::set<std::string> functions;
+  for (const auto& [key, meaning] : table) {
+    SCOPED_TRACE(key.first + " " + std::to_string(key.second));
+    EXPECT_EQ(Meaning(key.first, key.second), meaning);
+    functions.insert(key.first);
+  }
+  // Every status the table does not give a function has no meaning there.
+  for (const std::string& function : functions) {
+    for (int status = -20; status <= 20; ++status) {
+      if (table.contains({function, status})) continue;
+      SCOPED_TRACE(function + " " + std::to_string(status));
+      EXPECT_EQ(Meaning(function, status), "");
+    }
+  }
+  EXPECT_EQ(Meaning("NoSuchFunction", 0), "");
+  EXPECT_EQ(QuabelSim_StatusMeaning(nullptr, 0, nullptr, 0), 0);
 }
 
 }  // namespace

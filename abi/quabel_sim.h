@@ -1,0 +1,64 @@
+/* Control functions of the simulated encoder, beside the nine library
+ * functions: they let a test tool see the deck, lay a card in the field or
+ * take it away, switch the "read fails" fault and ask what a status means.
+ * The maker's library has none of them. Texts are UTF-8 and NUL-terminated;
+ * a text function writes at most `size` bytes (cut at a character boundary)
+ * and returns the text's full length in bytes, or a negative status. Plain
+ * C, looked up by name like the nine. */
+#ifndef ABI_QUABEL_SIM_H_
+#define ABI_QUABEL_SIM_H_
+
+#include "abi/quabel.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* NOLINTBEGIN(readability-identifier-naming, modernize-use-using) */
+
+/* X(return type, name, parameters):
+ * - QuabelSim_DeckSize: number of cards in the deck, indices 0 .. size-1;
+ * - QuabelSim_CardName: a deck card's name, Chinese with the English name in
+ *   brackets;
+ * - QuabelSim_CardData: the card's current card data string, as ReadCard
+ *   would give it;
+ * - QuabelSim_CardInField: deck index of the card in the field, or -1;
+ * - QuabelSim_PutCard: lays a deck card in the field, -1 takes the card
+ *   away; 0, or a negative status with nothing changed;
+ * - QuabelSim_SetReadFails: non-zero makes every read of the card fail;
+ *   returns 0;
+ * - QuabelSim_ReadFails: 1 while reads fail, else 0;
+ * - QuabelSim_StatusMeaning: what `status` from the library function named
+ *   `function` means, in English; the text is empty when the simulator
+ *   never returns that status from it;
+ * - QuabelSim_Reset: back to the start state: port closed, no fault, the
+ *   start card in the field and every deck card as at start. */
+#define QUABEL_SIM_FUNCTIONS(X)                                \
+  X(int, QuabelSim_DeckSize, (void))                           \
+  X(int, QuabelSim_CardName, (int index, char* buf, int size)) \
+  X(int, QuabelSim_CardData, (int index, char* buf, int size)) \
+  X(int, QuabelSim_CardInField, (void))                        \
+  X(int, QuabelSim_PutCard, (int index))                       \
+  X(int, QuabelSim_SetReadFails, (int on))                     \
+  X(int, QuabelSim_ReadFails, (void))                          \
+  X(int, QuabelSim_StatusMeaning,                              \
+    (const char* function, int status, char* buf, int size))   \
+  X(void, QuabelSim_Reset, (void))
+
+#define QUABEL_SIM_DECLARE(result, name, params) \
+  QUABEL_API result QUABEL_CALL name params;
+QUABEL_SIM_FUNCTIONS(QUABEL_SIM_DECLARE)
+#undef QUABEL_SIM_DECLARE
+
+#define QUABEL_SIM_POINTER_TYPE(result, name, params) \
+  typedef result(QUABEL_CALL* name##_fn) params;
+QUABEL_SIM_FUNCTIONS(QUABEL_SIM_POINTER_TYPE)
+#undef QUABEL_SIM_POINTER_TYPE
+
+/* NOLINTEND(readability-identifier-naming, modernize-use-using) */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ABI_QUABEL_SIM_H_ */
