@@ -6,6 +6,11 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/wide_text.h"
 #else
 #include <dlfcn.h>
 #include <link.h>
@@ -18,8 +23,47 @@ namespace cardlib {
 namespace {
 
 #if defined(_WIN32)
+// Wide paths throughout: the A functions speak the ANSI code page and lose a
+// Chinese folder name.
+std::wstring ModulePath(HMODULE module) {
+  std::wstring path(MAX_PATH, L'\0');
+  // A path that fills the buffer may have been cut: ask again, larger, up
+  // to the longest path Windows has.
+  while (path.size() <= 32768) {
+    const DWORD n = GetModuleFileNameW(module, path.data(),
+                                       static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+  return {};
+}
+
 void* OpenLibrary(const std::string& name) {
-  return reinterpret_cast<void*>(LoadLibraryA(name.c_str()));
+  std::optional<std::wstring> wide = platform::WideFromUtf8(name);
+  if (!wide) {
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return nullptr;
+  }
+  if (name.find_first_of("/\\:") != std::string::npos) {
+    std::replace(wide->begin(), wide->end(), L'/', L'\\');
+    return reinterpret_cast<void*>(LoadLibraryW(wide->c_str()));
+  }
+  // A bare name is looked for beside the program first, whatever the
+  // system's search order says, then through that search.
+  const std::wstring program = ModulePath(nullptr);
+  const std::size_t folder_end = program.find_last_of(L"\\/");
+  if (folder_end != std::wstring::npos) {
+    const std::wstring beside = program.substr(0, folder_end + 1) + *wide;
+    if (GetFileAttributesW(beside.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      return reinterpret_cast<void*>(LoadLibraryExW(
+          beside.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    }
+  }
+  return reinterpret_cast<void*>(LoadLibraryW(wide->c_str()));
 }
 void* Symbol(void* handle, const char* name) {
   return reinterpret_cast<void*>(
@@ -27,13 +71,25 @@ void* Symbol(void* handle, const char* name) {
 }
 void CloseLibrary(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
 std::string LastLoaderError() {
-  return "system error " + std::to_string(GetLastError());
+  const DWORD error = GetLastError();
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+          FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring words(text == nullptr ? L"" : text, n);
+  LocalFree(text);
+  while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' ||
+                            words.back() == L' ' || words.back() == L'.')) {
+    words.pop_back();
+  }
+  const std::string code = "system error " + std::to_string(error);
+  return words.empty() ? code
+                       : platform::Utf8FromWide(words) + " (" + code + ")";
 }
 std::string OpenedPath(void* handle, const std::string& fallback) {
-  char path[MAX_PATH] = {};
-  const DWORD n = GetModuleFileNameA(static_cast<HMODULE>(handle), path,
-                                     static_cast<DWORD>(sizeof path));
-  return n == 0 ? fallback : std::string(path, n);
+  const std::wstring path = ModulePath(static_cast<HMODULE>(handle));
+  return path.empty() ? fallback : platform::Utf8FromWide(path);
 }
 #else
 // A bare name is looked for beside the program first (the build tree), then

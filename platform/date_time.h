@@ -30,6 +30,10 @@ int DaysInMonth(int year, int month);
 LocalDateTime WithTimeOfDay(const LocalDateTime& date,
                             const LocalDateTime& time_of_day);
 
+// `moment` moved by whole days, across months and years; the time of day
+// stays.
+LocalDateTime AddDays(const LocalDateTime& moment, int days);
+
 }  // namespace platform
 
 #endif  // PLATFORM_DATE_TIME_H_

@@ -2,7 +2,6 @@
 // the lock around the one encoder, and copy results into the caller's
 // buffers, which are never written past their size.
 #include <cstring>
-#include <ctime>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 #include "abi/quabel_sim.h"
 #include "platform/date_time.h"
 #include "platform/gb2312.h"
+#include "platform/local_clock.h"
 #include "simulator/decoding.h"
 #include "simulator/encoder.h"
 #include "simulator/status_codes.h"
@@ -21,27 +21,9 @@ namespace {
 
 constexpr std::string_view kVersionText = "模拟发卡器[Simulated encoder] V1.0";
 
-platform::LocalDateTime LocalNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm parts{};
-#if defined(_WIN32)
-  localtime_s(&parts, &now);
-#else
-  localtime_r(&now, &parts);
-#endif
-  platform::LocalDateTime moment;
-  moment.year = parts.tm_year + 1900;
-  moment.month = parts.tm_mon + 1;
-  moment.day = parts.tm_mday;
-  moment.hour = parts.tm_hour;
-  moment.minute = parts.tm_min;
-  moment.second = parts.tm_sec;
-  return moment;
-}
-
 struct State {
   std::mutex mutex;
-  simulator::Encoder encoder{LocalNow()};
+  simulator::Encoder encoder{platform::LocalNow()};
 };
 
 State& TheState() {
@@ -251,7 +233,7 @@ QUABEL_API int QUABEL_CALL QuabelSim_StatusMeaning(const char* function,
 QUABEL_API void QUABEL_CALL QuabelSim_Reset(void) {
   State& state = TheState();
   std::lock_guard lock(state.mutex);
-  state.encoder.Reset(LocalNow());
+  state.encoder.Reset(platform::LocalNow());
 }
 
 }  // extern "C"

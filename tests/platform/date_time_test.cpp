@@ -51,5 +51,27 @@ TEST(DaysInMonthTest, FollowsTheGregorianLeapYears) {
   }
 }
 
+TEST(AddDaysTest, CrossesMonthsYearsAndLeapDays) {
+  const struct {
+    LocalDateTime from;
+    int days;
+    LocalDateTime to;
+  } cases[] = {
+      {{2025, 1, 24, 9, 15, 0, 0}, 1, {2025, 1, 25, 9, 15, 0, 0}},
+      {{2025, 1, 31, 23, 59, 59, 999}, 1, {2025, 2, 1, 23, 59, 59, 999}},
+      {{2024, 2, 28, 12, 0, 0, 0}, 1, {2024, 2, 29, 12, 0, 0, 0}},
+      {{2023, 2, 28, 12, 0, 0, 0}, 1, {2023, 3, 1, 12, 0, 0, 0}},
+      {{2100, 2, 28, 0, 0, 0, 0}, 1, {2100, 3, 1, 0, 0, 0, 0}},
+      {{2000, 2, 28, 0, 0, 0, 0}, 1, {2000, 2, 29, 0, 0, 0, 0}},
+      {{2026, 12, 31, 8, 0, 0, 0}, 1, {2027, 1, 1, 8, 0, 0, 0}},
+      {{2027, 1, 1, 8, 0, 0, 0}, -1, {2026, 12, 31, 8, 0, 0, 0}},
+      {{2049, 12, 31, 0, 0, 0, 0}, 366, {2051, 1, 1, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(TenDigitDateTime(c.from) + " + " + std::to_string(c.days));
+    EXPECT_EQ(AddDays(c.from, c.days), c.to);
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -1,0 +1,243 @@
+// The real program driven from outside, as a Windows automation tool would:
+// start lockcard_demo.exe beside the simulated Quabel.DLL, find its window
+// by caption, read its controls through messages, press buttons and read
+// the message box, then leave through the exit button.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/wide_text.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kPatience = 30s;
+
+std::wstring BesideThisProgram(const wchar_t* name) {
+  std::array<wchar_t, MAX_PATH> path{};
+  const DWORD length =
+      GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  std::wstring folder(path.data(), length);
+  folder.resize(folder.find_last_of(L"\\/") + 1);
+  return folder + name;
+}
+
+// Text of a window of another process. WM_GETTEXT is marshalled across
+// processes; GetWindowTextW would not read another process's edit box.
+std::string TextOf(HWND window) {
+  std::array<wchar_t, 512> buffer{};
+  DWORD_PTR length = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, buffer.size(),
+                      reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
+                      5000, &length);
+  return platform::Utf8FromWide(
+      std::wstring_view(buffer.data(), static_cast<std::size_t>(length)));
+}
+
+std::string ClassOf(HWND window) {
+  std::array<wchar_t, 64> buffer{};
+  const int length =
+      GetClassNameW(window, buffer.data(), static_cast<int>(buffer.size()));
+  return platform::Utf8FromWide(
+      std::wstring_view(buffer.data(), static_cast<std::size_t>(length)));
+}
+
+std::vector<HWND> TopLevelWindowsOf(DWORD process_id) {
+  struct Search {
+    DWORD process_id;
+    std::vector<HWND> found;
+  } search{process_id, {}};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* search = reinterpret_cast<Search*>(data);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == search->process_id && IsWindowVisible(window)) {
+          search->found.push_back(window);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::vector<HWND> ChildrenOf(HWND window) {
+  std::vector<HWND> children;
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM data) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(data)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&children));
+  return children;
+}
+
+// Polls until `find` gives a window or patience runs out.
+HWND WaitFor(const std::function<HWND()>& find) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (HWND found = find()) return found;
+    std::this_thread::sleep_for(50ms);
+  }
+  return nullptr;
+}
+
+class RunningProgram {
+ public:
+  RunningProgram() {
+    std::wstring command =
+        L"\"" + BesideThisProgram(L"lockcard_demo.exe") + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
+                              0, nullptr, nullptr, &startup, &process_) != 0;
+  }
+  ~RunningProgram() {
+    if (!started_) return;
+    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+      TerminateProcess(process_.hProcess, 99);
+    }
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+  }
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  bool started() const { return started_; }
+  DWORD id() const { return process_.dwProcessId; }
+
+  HWND FindTopLevel(std::string_view window_class, std::string_view caption) {
+    return WaitFor([&]() -> HWND {
+      for (HWND window : TopLevelWindowsOf(id())) {
+        if (ClassOf(window) == window_class && TextOf(window) == caption) {
+          return window;
+        }
+      }
+      return nullptr;
+    });
+  }
+
+  // The exit status, or -1 when it has not ended in time.
+  long WaitForExit() {
+    if (WaitForSingleObject(process_.hProcess, 30000) != WAIT_OBJECT_0) {
+      return -1;
+    }
+    DWORD status = 0;
+    GetExitCodeProcess(process_.hProcess, &status);
+    return static_cast<long>(status);
+  }
+
+ private:
+  bool started_ = false;
+  PROCESS_INFORMATION process_{};
+};
+
+// Keeps a picture of the screen area of `windows` as a 24-bit BMP in the
+// build's artifacts folder, for a person to look at; not checked.
+void ShootScreen(std::initializer_list<HWND> windows, const wchar_t* name) {
+  RECT area{};
+  for (HWND window : windows) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    UnionRect(&area, &area, &rect);
+  }
+  const int width = area.right - area.left;
+  const int height = area.bottom - area.top;
+  if (width <= 0 || height <= 0) return;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+  SelectObject(memory, old);
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = width;
+  header.biHeight = height;
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  header.biCompression = BI_RGB;
+  const int stride = (width * 3 + 3) & ~3;
+  std::vector<char> pixels(static_cast<std::size_t>(stride) * height);
+  GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(),
+            reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+
+  const std::wstring folder = BesideThisProgram(L"..\\artifacts");
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring path = folder + L"\\" + name;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  BITMAPFILEHEADER file_header{};
+  file_header.bfType = 0x4D42;  // "BM"
+  file_header.bfOffBits = sizeof file_header + sizeof header;
+  file_header.bfSize =
+      file_header.bfOffBits + static_cast<DWORD>(pixels.size());
+  DWORD written = 0;
+  WriteFile(file, &file_header, sizeof file_header, &written, nullptr);
+  WriteFile(file, &header, sizeof header, &written, nullptr);
+  WriteFile(file, pixels.data(), static_cast<DWORD>(pixels.size()), &written,
+            nullptr);
+  CloseHandle(file);
+}
+
+HWND ChildWithText(HWND window, std::string_view text) {
+  for (HWND child : ChildrenOf(window)) {
+    if (TextOf(child) == text) return child;
+  }
+  return nullptr;
+}
+
+TEST(OutsideTest, OpenThePortReadTheBoxAndLeave) {
+  RunningProgram program;
+  ASSERT_TRUE(program.started());
+
+  HWND main = program.FindTopLevel("TForm1", "演示程序 DEMO");
+  ASSERT_NE(main, nullptr) << "no window captioned 演示程序 DEMO";
+
+  const std::vector<HWND> controls = ChildrenOf(main);
+  // The 35 controls, and no more besides the pickers' own parts.
+  std::size_t ours = 0;
+  for (HWND control : controls) {
+    if (GetDlgCtrlID(control) >= 1000) ++ours;
+  }
+  EXPECT_EQ(ours, 35u);
+  ASSERT_NE(ChildWithText(main, "01020A"), nullptr) << "edt_LockNo";
+  EXPECT_NE(ChildWithText(main, "门锁接口函数例程DEMO（新系统0925版）"),
+            nullptr);
+
+  HWND open_port = ChildWithText(main, "第一步：打开端口[initializeUSB]");
+  ASSERT_NE(open_port, nullptr);
+  // Posted: the click shows a modal box, which would hold a sent message.
+  PostMessageW(open_port, BM_CLICK, 0, 0);
+
+  HWND box = program.FindTopLevel("#32770", "提示");
+  ASSERT_NE(box, nullptr) << "no message box captioned 提示";
+  HWND message = GetDlgItem(box, 0xFFFF);  // the box's text
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(TextOf(message), "打开USB成功");
+  ShootScreen({main, box}, L"win32_window.bmp");
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_NE(WaitFor([box]() -> HWND { return IsWindow(box) ? nullptr : box; }),
+            nullptr)
+      << "the box stayed open";
+
+  HWND exit_button = ChildWithText(main, "退出");
+  ASSERT_NE(exit_button, nullptr);
+  PostMessageW(exit_button, BM_CLICK, 0, 0);
+  EXPECT_EQ(program.WaitForExit(), 0);
+}
+
+}  // namespace

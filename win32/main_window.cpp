@@ -1,0 +1,625 @@
+#include "win32/main_window.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "form/application.h"
+#include "platform/errors.h"
+#include "platform/gb2312.h"
+#include "platform/wide_text.h"
+#include "win32/wide.h"
+
+namespace {
+
+using win32::Widen;
+
+constexpr wchar_t kWindowClass[] = L"TForm1";
+constexpr int kFirstControlId = 1000;
+
+COLORREF ToColorRef(std::uint32_t rgb) {
+  return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+SYSTEMTIME ToSystemTime(const platform::LocalDateTime& moment) {
+  SYSTEMTIME time{};
+  time.wYear = static_cast<WORD>(moment.year);
+  time.wMonth = static_cast<WORD>(moment.month);
+  time.wDay = static_cast<WORD>(moment.day);
+  time.wHour = static_cast<WORD>(moment.hour);
+  time.wMinute = static_cast<WORD>(moment.minute);
+  time.wSecond = static_cast<WORD>(moment.second);
+  time.wMilliseconds = static_cast<WORD>(moment.millisecond);
+  return time;
+}
+
+platform::LocalDateTime ToLocalDateTime(const SYSTEMTIME& time) {
+  return {time.wYear,   time.wMonth,  time.wDay,         time.wHour,
+          time.wMinute, time.wSecond, time.wMilliseconds};
+}
+
+SYSTEMTIME PickerTime(HWND picker) {
+  SYSTEMTIME time{};
+  SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time));
+  return time;
+}
+
+void SetPickerTime(HWND picker, const SYSTEMTIME& time) {
+  SendMessageW(picker, DTM_SETSYSTEMTIME, GDT_VALID,
+               reinterpret_cast<LPARAM>(&time));
+}
+
+// The window class and style of each kind of control, as the toolkit the
+// window was designed with created them.
+struct NativeKind {
+  const wchar_t* window_class;
+  DWORD style;
+  DWORD ex_style;
+};
+
+NativeKind NativeKindOf(const form::Control& row) {
+  using form::ControlKind;
+  switch (row.kind) {
+    case ControlKind::kLabel: {
+      DWORD style = SS_NOPREFIX;
+      switch (row.horizontal) {
+        case form::HorizontalAlignment::kLeft:
+          style |= row.word_wrap ? SS_LEFT : SS_LEFTNOWORDWRAP;
+          break;
+        case form::HorizontalAlignment::kCentre:
+          style |= SS_CENTER;
+          break;
+        case form::HorizontalAlignment::kRight:
+          style |= SS_RIGHT;
+          break;
+      }
+      // Vertical centring holds one line only, which is what such labels
+      // carry.
+      if (row.vertical == form::VerticalAlignment::kCentre) {
+        style |= SS_CENTERIMAGE;
+      }
+      return {L"STATIC", style, 0};
+    }
+    case ControlKind::kGroupBox:
+      return {L"BUTTON", BS_GROUPBOX, WS_EX_CONTROLPARENT};
+    case ControlKind::kButton:
+    case ControlKind::kBitmapButton:
+      // Drawn by the window: a push button cannot otherwise take the text
+      // colour of its row.
+      return {L"BUTTON", BS_OWNERDRAW | WS_TABSTOP, 0};
+    case ControlKind::kEdit:
+      if (row.border == form::Border::kFlat) {
+        return {L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP | WS_BORDER, 0};
+      }
+      return {L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE};
+    case ControlKind::kDatePicker:
+      return {DATETIMEPICK_CLASSW, DTS_SHORTDATEFORMAT | WS_TABSTOP, 0};
+    case ControlKind::kTimePicker:
+      return {DATETIMEPICK_CLASSW, DTS_TIMEFORMAT | WS_TABSTOP, 0};
+  }
+  return {L"STATIC", 0, 0};
+}
+
+bool IsWindowOfClass(HWND window, const wchar_t* name) {
+  std::array<wchar_t, 64> buffer{};
+  GetClassNameW(window, buffer.data(), static_cast<int>(buffer.size()));
+  return lstrcmpiW(buffer.data(), name) == 0;
+}
+
+void RegisterWindowClass() {
+  static const bool registered = [] {
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                  ICC_DATE_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = DefWindowProcW;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    window_class.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    window_class.lpszClassName = kWindowClass;
+    return RegisterClassExW(&window_class) != 0;
+  }();
+  (void)registered;
+}
+
+}  // namespace
+
+TForm1::TForm1(cardlib::CardLibrary& library, const platform::Clock& clock,
+               HWND owner)
+    : TForm1(library, clock, own_reports_, owner) {}
+
+TForm1::TForm1(cardlib::CardLibrary& library, const platform::Clock& clock,
+               platform::ReportBox& reports, HWND owner)
+    : clock_(clock),
+      reports_(reports),
+      ops_(std::make_unique<cards::CardOperations>(library, *this, reports_,
+                                                   cursor_, clock_)),
+      face_brush_(GetSysColorBrush(COLOR_BTNFACE)),
+      checkout_moment_(clock_.Now()) {
+  RegisterWindowClass();
+  // A dialog frame: caption and close box, no minimise or maximise box,
+  // fixed size.
+  constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+  RECT frame{0, 0, form::kTForm1.client_width, form::kTForm1.client_height};
+  AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  // The frame as a whole is centred in the screen's work area.
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const int left = work.left + ((work.right - work.left) - width) / 2;
+  const int top = work.top + ((work.bottom - work.top) - height) / 2;
+
+  const std::wstring caption = Widen(form::kTForm1.caption);
+  handle_ = CreateWindowExW(kExStyle, kWindowClass, caption.c_str(), kStyle,
+                            left, top, width, height, owner, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+  SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SetWindowLongPtrW(handle_, GWLP_WNDPROC,
+                    reinterpret_cast<LONG_PTR>(&TForm1::WindowProc));
+  own_reports_.SetOwner(handle_);
+  SendMessageW(handle_, WM_SETFONT,
+               reinterpret_cast<WPARAM>(FontFor(form::kTForm1.font)), FALSE);
+  CreateControls();
+}
+
+TForm1::~TForm1() {
+  if (handle_ != nullptr) {
+    SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+    DestroyWindow(handle_);
+  }
+  for (const Built& built : controls_) {
+    if (built.background != nullptr) DeleteObject(built.background);
+  }
+  for (const auto& [key, font] : fonts_) DeleteObject(font);
+}
+
+void TForm1::CreateControls() {
+  controls_.reserve(form::kTForm1Controls.size());
+  int id = kFirstControlId;
+  for (const form::Control& row : form::kTForm1Controls) {
+    const NativeKind native = NativeKindOf(row);
+    const Built* parent = row.parent.empty() ? nullptr : Find(row.parent);
+    HWND parent_handle = parent == nullptr ? handle_ : parent->handle;
+    const std::wstring text = Widen(row.text);
+    HWND control = CreateWindowExW(
+        native.ex_style, native.window_class, text.c_str(),
+        WS_CHILD | WS_VISIBLE | native.style, row.place.left, row.place.top,
+        row.place.width, row.place.height, parent_handle,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)),
+        GetModuleHandleW(nullptr), nullptr);
+    // A later control lies above an earlier one where they overlap.
+    SetWindowPos(control, HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    Built built;
+    built.row = &row;
+    built.handle = control;
+    built.font = FontFor(form::FontOf(row));
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(built.font),
+                 FALSE);
+    if (row.background.source == form::ColourSource::kRgb) {
+      built.background = CreateSolidBrush(ToColorRef(row.background.rgb));
+    }
+    // A group box is the parent of its controls, as in the window's
+    // design; what they tell their parent is meant for this window.
+    if (row.kind == form::ControlKind::kGroupBox) {
+      SetWindowSubclass(control, &TForm1::ForwardingProc, 1,
+                        reinterpret_cast<DWORD_PTR>(this));
+    }
+    if (row.kind == form::ControlKind::kEdit) built.accepted_text = text;
+    if (row.kind == form::ControlKind::kDatePicker) {
+      std::array<SYSTEMTIME, 2> range{};
+      range[1].wYear = static_cast<WORD>(row.latest_date.year);
+      range[1].wMonth = static_cast<WORD>(row.latest_date.month);
+      range[1].wDay = static_cast<WORD>(row.latest_date.day);
+      range[1].wHour = 23;
+      range[1].wMinute = 59;
+      range[1].wSecond = 59;
+      SendMessageW(control, DTM_SETRANGE, GDTR_MAX,
+                   reinterpret_cast<LPARAM>(range.data()));
+      SetPickerTime(control, ToSystemTime(checkout_moment_));
+    }
+    if (row.kind == form::ControlKind::kTimePicker) {
+      const std::wstring format = Widen(row.format);
+      SendMessageW(control, DTM_SETFORMATW, 0,
+                   reinterpret_cast<LPARAM>(format.c_str()));
+      platform::LocalDateTime start = clock_.Now();
+      start.hour = row.time_of_day.hour;
+      start.minute = row.time_of_day.minute;
+      start.second = row.time_of_day.second;
+      start.millisecond = 0;
+      SetPickerTime(control, ToSystemTime(start));
+    }
+    controls_.push_back(std::move(built));
+  }
+  edt_coID = Control("edt_coID");
+  edt_LockNo = Control("edt_LockNo");
+  edt_Dai = Control("edt_Dai");
+  edt_CardData = Control("edt_CardData");
+  DateTimePicker1 = Control("DateTimePicker1");
+  DateTimePicker2 = Control("DateTimePicker2");
+}
+
+HFONT TForm1::FontFor(const form::Font& font) {
+  std::wstring key = Widen(font.face);
+  key += L'/' + std::to_wstring(font.pixel_height) + (font.bold ? L"b" : L"") +
+         (font.underline ? L"u" : L"");
+  auto found = fonts_.find(key);
+  if (found != fonts_.end()) return found->second;
+  const std::wstring face = Widen(font.face);
+  // A negative height asks for the character height, not the cell's.
+  HFONT created =
+      CreateFontW(-font.pixel_height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL,
+                  FALSE, font.underline ? TRUE : FALSE, FALSE, GB2312_CHARSET,
+                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                  DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+  fonts_.emplace(std::move(key), created);
+  return created;
+}
+
+HWND TForm1::Control(std::string_view name) const {
+  const Built* built = Find(name);
+  return built == nullptr ? nullptr : built->handle;
+}
+
+const TForm1::Built* TForm1::Find(std::string_view name) const {
+  for (const Built& built : controls_) {
+    if (built.row->name == name) return &built;
+  }
+  return nullptr;
+}
+
+TForm1::Built* TForm1::Find(HWND handle) {
+  for (Built& built : controls_) {
+    if (built.handle == handle) return &built;
+  }
+  return nullptr;
+}
+
+void TForm1::Show() {
+  ShowWindow(handle_, SW_SHOW);
+  UpdateWindow(handle_);
+  if (!shown_before_) {
+    shown_before_ = true;
+    FormShow();
+  }
+  if (HWND first = Control(form::TabOrder().front())) SetFocus(first);
+}
+
+bool TForm1::HandleTabKey(const MSG& message) {
+  if (message.message != WM_KEYDOWN || message.wParam != VK_TAB ||
+      handle_ == nullptr ||
+      (message.hwnd != handle_ && IsChild(handle_, message.hwnd) == FALSE)) {
+    return false;
+  }
+  static constexpr auto kOrder = form::TabOrder();
+  const bool backwards = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+  HWND focus = GetFocus();
+  std::size_t current = kOrder.size();
+  for (std::size_t i = 0; i < kOrder.size(); ++i) {
+    HWND control = Control(kOrder[i]);
+    if (control == focus || IsChild(control, focus) != FALSE) current = i;
+  }
+  std::size_t next = 0;
+  if (current == kOrder.size()) {
+    next = backwards ? kOrder.size() - 1 : 0;
+  } else {
+    next = (current + (backwards ? kOrder.size() - 1 : 1)) % kOrder.size();
+  }
+  HWND target = Control(kOrder[next]);
+  SetFocus(target);
+  if (IsWindowOfClass(target, L"EDIT")) SendMessageW(target, EM_SETSEL, 0, -1);
+  return true;
+}
+
+LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wparam,
+                                    LPARAM lparam) {
+  auto* self =
+      reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcW(window, message, wparam, lparam);
+  return self->HandleMessage(message, wparam, lparam);
+}
+
+LRESULT CALLBACK TForm1::ForwardingProc(HWND window, UINT message,
+                                        WPARAM wparam, LPARAM lparam,
+                                        UINT_PTR /*id*/, DWORD_PTR data) {
+  switch (message) {
+    case WM_COMMAND:
+    case WM_NOTIFY:
+    case WM_DRAWITEM:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN:
+      return reinterpret_cast<TForm1*>(data)->HandleMessage(message, wparam,
+                                                            lparam);
+    case WM_ERASEBKGND: {
+      // The button class paints no background of its own.
+      RECT rect{};
+      GetClientRect(window, &rect);
+      FillRect(reinterpret_cast<HDC>(wparam), &rect,
+               GetSysColorBrush(COLOR_BTNFACE));
+      return TRUE;
+    }
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(window, &TForm1::ForwardingProc, 1);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(window, message, wparam, lparam);
+}
+
+LRESULT TForm1::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_COMMAND: {
+      Built* control = Find(reinterpret_cast<HWND>(lparam));
+      if (control == nullptr) break;
+      if (HIWORD(wparam) == BN_CLICKED) OnClick(control->row->on_click);
+      if (HIWORD(wparam) == EN_CHANGE) CheckEditText(*control);
+      return 0;
+    }
+    case WM_DRAWITEM:
+      DrawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
+      return TRUE;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN:
+      return Colour(reinterpret_cast<HDC>(wparam),
+                    reinterpret_cast<HWND>(lparam));
+    case WM_SETCURSOR:
+      if (cursor_.IsBusy()) {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        return TRUE;
+      }
+      break;
+    case WM_CLOSE:
+      DestroyWindow(handle_);
+      return 0;
+    case WM_DESTROY:
+      handle_ = nullptr;
+      // Closing the main window ends the program.
+      PostQuitMessage(0);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(handle_, message, wparam, lparam);
+}
+
+LRESULT TForm1::Colour(HDC dc, HWND control) {
+  const Built* built = Find(control);
+  if (built == nullptr) {
+    return reinterpret_cast<LRESULT>(face_brush_);
+  }
+  const form::Control& row = *built->row;
+  const form::Colour text = row.text_colour;
+  SetTextColor(dc, text.source == form::ColourSource::kRgb
+                       ? ToColorRef(text.rgb)
+                       : GetSysColor(COLOR_WINDOWTEXT));
+  if (built->background != nullptr) {
+    SetBkColor(dc, ToColorRef(row.background.rgb));
+    return reinterpret_cast<LRESULT>(built->background);
+  }
+  if (row.kind == form::ControlKind::kEdit) {
+    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+  }
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  return reinterpret_cast<LRESULT>(face_brush_);
+}
+
+void TForm1::DrawButton(const DRAWITEMSTRUCT& item) {
+  const Built* built = Find(item.hwndItem);
+  if (built == nullptr) return;
+  RECT rect = item.rcItem;
+  const bool pushed = (item.itemState & ODS_SELECTED) != 0;
+  const bool focused = (item.itemState & ODS_FOCUS) != 0;
+  // A focused button wears the dark outline of the window's default
+  // button, as the design's toolkit drew it.
+  if (focused) {
+    FrameRect(item.hDC, &rect,
+              static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    InflateRect(&rect, -1, -1);
+  }
+  DrawFrameControl(item.hDC, &rect, DFC_BUTTON,
+                   DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
+  const std::size_t length =
+      static_cast<std::size_t>(GetWindowTextLengthW(item.hwndItem));
+  std::wstring text(length + 1, L'\0');
+  GetWindowTextW(item.hwndItem, text.data(), static_cast<int>(text.size()));
+  text.resize(length);
+  RECT text_rect = rect;
+  if (pushed) OffsetRect(&text_rect, 1, 1);
+  const form::Colour colour = built->row->text_colour;
+  SetTextColor(item.hDC, colour.source == form::ColourSource::kRgb
+                             ? ToColorRef(colour.rgb)
+                             : GetSysColor(COLOR_BTNTEXT));
+  SetBkMode(item.hDC, TRANSPARENT);
+  HGDIOBJ old_font = SelectObject(item.hDC, built->font);
+  DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &text_rect,
+            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(item.hDC, old_font);
+  if (focused) {
+    RECT focus_rect = rect;
+    InflateRect(&focus_rect, -4, -4);
+    DrawFocusRect(item.hDC, &focus_rect);
+  }
+}
+
+void TForm1::CheckEditText(Built& edit) {
+  if (setting_text_) return;
+  const int length = GetWindowTextLengthW(edit.handle);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  GetWindowTextW(edit.handle, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(length));
+  // An edit box takes only characters that the library's code page can
+  // carry; anything else is refused as it is typed or pasted.
+  if (platform::IsGb2312Encodable(platform::Utf8FromWide(text))) {
+    edit.accepted_text = std::move(text);
+    return;
+  }
+  DWORD start = 0;
+  SendMessageW(edit.handle, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+  setting_text_ = true;
+  SetWindowTextW(edit.handle, edit.accepted_text.c_str());
+  setting_text_ = false;
+  const DWORD caret =
+      std::min<DWORD>(start, static_cast<DWORD>(edit.accepted_text.size()));
+  SendMessageW(edit.handle, EM_SETSEL, caret, caret);
+  MessageBeep(MB_OK);
+}
+
+void TForm1::OnClick(form::Handler handler) {
+  using form::Handler;
+  switch (handler) {
+    case Handler::kButton1Click:
+      Button1Click();
+      break;
+    case Handler::kButton3Click:
+      Button3Click();
+      break;
+    case Handler::kBitBtn1Click:
+      BitBtn1Click();
+      break;
+    case Handler::kBitBtn2Click:
+      BitBtn2Click();
+      break;
+    case Handler::kBitBtn3Click:
+      BitBtn3Click();
+      break;
+    case Handler::kBitBtn5Click:
+      BitBtn5Click();
+      break;
+    case Handler::kBitBtn6Click:
+      BitBtn6Click();
+      break;
+    case Handler::kBitBtn7Click:
+      BitBtn7Click();
+      break;
+    case Handler::kBitBtn8Click:
+      BitBtn8Click();
+      break;
+    case Handler::kBitBtn9Click:
+      BitBtn9Click();
+      break;
+    case Handler::kCmdExitClick:
+      cmdExitClick();
+      break;
+    case Handler::kNone:
+      break;
+  }
+}
+
+void TForm1::FormShow() { SetCheckoutDate(platform::AddDays(clock_.Now(), 1)); }
+
+template <typename Handler>
+void TForm1::Dispatch(Handler&& handler) {
+  try {
+    std::forward<Handler>(handler)();
+  } catch (const platform::ConversionError& error) {
+    cursor_.RestoreAll();
+    reports_.Show(platform::UnhandledErrorReportText(error.what()),
+                  form::kApplicationTitle, platform::ReportIcon::kError);
+  }
+  cursor_.RestoreAll();
+}
+
+void TForm1::Button1Click() {
+  Dispatch([this] { ops_->OpenPort(); });
+}
+void TForm1::Button3Click() {
+  Dispatch([this] { ops_->ReadHotelIdFromCard(); });
+}
+void TForm1::BitBtn1Click() {
+  Dispatch([this] { ops_->SoundBuzzer(); });
+}
+void TForm1::BitBtn2Click() {
+  Dispatch([this] { ops_->IssueGuestCard(); });
+}
+void TForm1::BitBtn3Click() {
+  Dispatch([this] { ops_->ShowCardRead(); });
+}
+void TForm1::BitBtn5Click() {
+  Dispatch([this] { ops_->EraseCard(); });
+}
+void TForm1::BitBtn6Click() {
+  Dispatch([this] { ops_->ShowLibraryVersion(); });
+}
+void TForm1::BitBtn7Click() {
+  Dispatch([this] { ops_->ShowCardType(); });
+}
+void TForm1::BitBtn8Click() {
+  Dispatch([this] { ops_->ShowGuestLockNo(); });
+}
+void TForm1::BitBtn9Click() {
+  Dispatch([this] { ops_->ShowGuestCheckout(); });
+}
+void TForm1::cmdExitClick() {
+  Dispatch([this] { SendMessageW(handle_, WM_CLOSE, 0, 0); });
+}
+
+bool TForm1::ReadCardAndCheck() {
+  bool on_encoder = false;
+  Dispatch([this, &on_encoder] { on_encoder = ops_->ReadCardAndCheck(); });
+  return on_encoder;
+}
+
+std::string TForm1::EditText(HWND edit) const {
+  const int length = GetWindowTextLengthW(edit);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  GetWindowTextW(edit, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(length));
+  return platform::Utf8FromWide(text);
+}
+
+void TForm1::SetEditText(HWND edit, std::string_view text) {
+  const std::wstring wide = Widen(text);
+  // What the program itself puts in a box is shown as it is, even where the
+  // library returned bytes that decode to replacement characters.
+  setting_text_ = true;
+  SetWindowTextW(edit, wide.c_str());
+  setting_text_ = false;
+  if (Built* built = Find(edit)) built->accepted_text = wide;
+}
+
+std::string TForm1::LockNoText() const { return EditText(edt_LockNo); }
+std::string TForm1::DaiText() const { return EditText(edt_Dai); }
+std::string TForm1::CoIdText() const { return EditText(edt_coID); }
+void TForm1::SetCoIdText(std::string_view text) { SetEditText(edt_coID, text); }
+std::string TForm1::CardDataText() const { return EditText(edt_CardData); }
+void TForm1::SetCardDataText(std::string_view text) {
+  SetEditText(edt_CardData, text);
+  // Show the string from its start, where the fields the operator reads are.
+  SendMessageW(edt_CardData, EM_SETSEL, 0, 0);
+  SendMessageW(edt_CardData, EM_SCROLLCARET, 0, 0);
+}
+
+platform::LocalDateTime TForm1::CheckoutDate() const {
+  const SYSTEMTIME shown = PickerTime(DateTimePicker1);
+  platform::LocalDateTime moment = checkout_moment_;
+  moment.year = shown.wYear;
+  moment.month = shown.wMonth;
+  moment.day = shown.wDay;
+  return moment;
+}
+
+void TForm1::SetCheckoutDate(const platform::LocalDateTime& moment) {
+  checkout_moment_ = moment;
+  // The picker keeps to its range; the value follows whatever it shows.
+  const form::Date latest = form::FindControl("DateTimePicker1")->latest_date;
+  if (std::tie(moment.year, moment.month, moment.day) >
+      std::tie(latest.year, latest.month, latest.day)) {
+    checkout_moment_.year = latest.year;
+    checkout_moment_.month = latest.month;
+    checkout_moment_.day = latest.day;
+  }
+  SetPickerTime(DateTimePicker1, ToSystemTime(checkout_moment_));
+}
+
+platform::LocalDateTime TForm1::CheckoutTimeOfDay() const {
+  return ToLocalDateTime(PickerTime(DateTimePicker2));
+}
