@@ -4,9 +4,17 @@
  *   cc my_desk.c $(pkg-config --cflags --libs quabel-sim) -o my_desk
  *   ./my_desk
  *
- * The library's texts are GB2312; this program turns them into the
- * terminal's UTF-8 with iconv before printing them. */
+ * On Windows (32-bit, beside Quabel.DLL):
+ *
+ *   i686-w64-mingw32-gcc my_desk.c -I include -L lib -lQuabel -o my_desk.exe
+ *
+ * The library's texts are GB2312; this program turns them into UTF-8
+ * before printing them. */
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 #include <quabel.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -18,6 +26,14 @@ enum { kPort = 1 };
 /* GB2312 bytes from the library, as UTF-8 for the terminal. */
 static void PrintGb2312(const char* label, const char* text) {
   char utf8[4 * QUABEL_TEXT_BUFFER_SIZE] = "";
+#if defined(_WIN32)
+  wchar_t wide[QUABEL_TEXT_BUFFER_SIZE] = L"";
+  if (MultiByteToWideChar(936, 0, text, -1, wide, QUABEL_TEXT_BUFFER_SIZE) >
+      0) {
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8, (int)sizeof utf8 - 1, NULL,
+                        NULL);
+  }
+#else
   iconv_t to_utf8 = iconv_open("UTF-8", "GB2312");
   if (to_utf8 != (iconv_t)-1) {
     char* in = (char*)text;
@@ -28,6 +44,7 @@ static void PrintGb2312(const char* label, const char* text) {
     *out = '\0';
     iconv_close(to_utf8);
   }
+#endif
   printf("%s: %s\n", label, utf8);
 }
 
