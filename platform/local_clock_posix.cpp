@@ -1,4 +1,4 @@
-#include <time.h>
+#include <ctime>
 
 #include "platform/local_clock.h"
 
