@@ -12,6 +12,13 @@ namespace {
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 
+// A bare file name is made a path in the current folder, the system's way.
+#if defined(_WIN32)
+constexpr char kHere[] = ".\\";
+#else
+constexpr char kHere[] = "./";
+#endif
+
 struct ParseCase {
   const char* name;
   std::vector<std::string> arguments;  // after the program's own name
@@ -77,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"bare_name_is_a_file_here",
                   {"--library", "libQuabel.so"},
                   Action::kRun,
-                  "./libQuabel.so",
+                  std::string(kHere) + "libQuabel.so",
                   {},
                   ""},
         ParseCase{"relative_path_kept",
