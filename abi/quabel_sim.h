@@ -8,7 +8,8 @@
 #ifndef ABI_QUABEL_SIM_H_
 #define ABI_QUABEL_SIM_H_
 
-#include "abi/quabel.h"
+/* Beside this header, also where it is installed for other programs. */
+#include "quabel.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -18,6 +18,7 @@
 #include "app/qt_platform.h"
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
+#include "options/command_line.h"
 
 namespace {
 
@@ -58,19 +59,51 @@ namespace app {
 
 int RunProgram(int argc, char** argv,
                const std::function<void(QWidget& main_window)>& when_shown) {
-  if (!HasDisplay(argc, argv)) {
+  const std::string program =
+      options::ProgramName(argc > 0 ? argv[0] : nullptr);
+  options::CommandLine command_line = options::ParseCommandLine(argc, argv);
+  switch (command_line.action) {
+    case options::Action::kHelp:
+      std::fputs(options::UsageText(program).c_str(), stdout);
+      return 0;
+    case options::Action::kVersion:
+      std::fputs(options::VersionText(program).c_str(), stdout);
+      return 0;
+    case options::Action::kError:
+      std::fprintf(stderr, "%s\n", command_line.error.c_str());
+      return options::kUsageErrorStatus;
+    case options::Action::kRun:
+      break;
+  }
+  // Qt reads its own options from what is left and takes them out; it keeps
+  // a reference to the count, so both live as long as the application.
+  int toolkit_argc = static_cast<int>(command_line.rest.size()) - 1;
+  char** toolkit_argv = command_line.rest.data();
+
+  if (!HasDisplay(toolkit_argc, toolkit_argv)) {
     std::fprintf(stderr,
-                 "lockcard_demo: no display (DISPLAY and WAYLAND_DISPLAY are "
-                 "unset); run it under Xvfb: xvfb-run -a %s\n",
-                 argv[0]);
+                 "%s: no display (DISPLAY and WAYLAND_DISPLAY are unset); run "
+                 "it under Xvfb: xvfb-run -a %s\n",
+                 program.c_str(), argv[0]);
     return 2;
   }
 
-  QApplication application(argc, argv);
+  QApplication application(toolkit_argc, toolkit_argv);
+  if (toolkit_argc > 1) {
+    std::fprintf(
+        stderr, "%s\n",
+        options::UnknownArgumentText(program, toolkit_argv[1]).c_str());
+    return options::kUsageErrorStatus;
+  }
+  // The desktop shows the entry's name, 感应卡Demo演示系统, and its icon for
+  // our windows; their captions stay the window's own.
+  QGuiApplication::setDesktopFileName(QStringLiteral(LOCKCARD_APP_ID));
   app::InstallFontSubstitutes();
   QApplication::setStyle(QStringLiteral("Windows"));
 
-  cardlib::LoadResult loaded = cardlib::LoadCardLibrary();
+  cardlib::LoadResult loaded = cardlib::LoadCardLibrary(
+      command_line.library.empty() ? cardlib::DefaultLibraryName()
+                                   : command_line.library);
   if (!loaded.library) {
     const std::string message =
         loaded.error ? loaded.error->Message() : cardlib::DefaultLibraryName();

@@ -12,8 +12,10 @@ class QWidget;
 
 namespace app {
 
-// Returns the program's exit status: 0 after a normal close, 1 when the
-// library cannot be bound, 2 without a display. `when_shown`, if set, is
+// Reads the command line (--library PATH, --help, --version, then Qt's own
+// options). Returns the program's exit status: 0 after a normal close or
+// the help or version text, 1 when the library cannot be bound, 2 without a
+// display or with an argument neither we nor Qt know. `when_shown`, if set, is
 // called once right after the main window has been shown, before the event
 // loop starts; the encoder panel follows the window's first frame.
 int RunProgram(

@@ -92,18 +92,25 @@ std::string OpenedPath(void* handle, const std::string& fallback) {
   return path.empty() ? fallback : platform::Utf8FromWide(path);
 }
 #else
-// A bare name is looked for beside the program first. The $ORIGIN run path
-// says the same, but a dlopen wrapped by a sanitizer runtime searches from
-// the runtime's own location instead, so we do not rely on it.
+// A bare name is looked for beside the program first (the build tree), then
+// in the installed package's own library folder, relative to the program.
+// The run path says the same, but a dlopen wrapped by a sanitizer runtime
+// searches from the runtime's own location instead, so we do not rely on it.
 std::string BesideProgram(const std::string& name) {
   if (name.find('/') != std::string::npos) return {};
   std::error_code error;
   const std::filesystem::path program =
       std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return {};
-  const std::filesystem::path candidate = program.parent_path() / name;
-  return std::filesystem::exists(candidate, error) ? candidate.string()
-                                                   : std::string();
+  for (const std::filesystem::path& folder :
+       {program.parent_path(),
+        program.parent_path() / LOCKCARD_PRIVATE_LIBDIR_FROM_BINDIR}) {
+    const std::filesystem::path candidate = folder / name;
+    if (std::filesystem::exists(candidate, error)) {
+      return candidate.lexically_normal().string();
+    }
+  }
+  return {};
 }
 
 void* OpenLibrary(const std::string& name) {

@@ -52,8 +52,9 @@ struct LoadResult {
   std::optional<LoadError> error;          // set on failure
 };
 
-// `name` without a slash is searched beside the program first (through the
-// program's $ORIGIN run path), then on the system's library path.
+// `name` without a slash is searched beside the program first, then (on
+// Linux) in the installed package's own library folder, then on the system's
+// library path. A name with a slash is opened as that file.
 LoadResult LoadCardLibrary(const std::string& name = DefaultLibraryName());
 
 }  // namespace cardlib
