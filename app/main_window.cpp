@@ -173,8 +173,13 @@ constexpr bool Shows(form::ControlKind kind) {
 // Whether `name` is a row of the description that a `Widget` can hold.
 template <typename Widget>
 constexpr bool IsRowFor(std::string_view name) {
-  const form::Control* row = form::FindControl(name);
-  return row != nullptr && Shows<Widget>(row->kind);
+  // By index, not through FindControl's pointer: GCC's sanitizer builds
+  // cannot compare that pointer in a constant expression.
+  for (std::size_t i = 0; i < form::kTForm1Controls.size(); ++i) {
+    const form::Control& row = form::kTForm1Controls.at(i);
+    if (row.name == name) return Shows<Widget>(row.kind);
+  }
+  return false;
 }
 
 // Each member is a row of the description, and each row a member.
