@@ -34,7 +34,7 @@ State& TheState() {
 // Copies as much of `bytes` as fits before the NUL in `capacity` bytes.
 void CopyOut(std::string_view bytes, char* buf, std::size_t capacity) {
   const std::size_t n = bytes.size() < capacity ? bytes.size() : capacity - 1;
-  std::memcpy(buf, bytes.data(), n);
+  if (n > 0) std::memcpy(buf, bytes.data(), n);
   buf[n] = '\0';
 }
 
@@ -49,7 +49,9 @@ int CopyUtf8Bounded(std::string_view text, char* buf, int size) {
         --n;
       }
     }
-    std::memcpy(buf, text.data(), n);
+    // An empty view may have no data pointer at all, which memcpy must not
+    // see even for no bytes.
+    if (n > 0) std::memcpy(buf, text.data(), n);
     buf[n] = '\0';
   }
   return static_cast<int>(text.size());
