@@ -226,6 +226,11 @@ void EncoderPanel::CreateControls() {
       AddControl("LibraryLabel", L"STATIC",
                  panel::LoadedLibraryText(controls_.has_value(), library_path_),
                  SS_LEFT | SS_NOPREFIX);
+  // Static text breaks lines at "\r\n", as Windows writes them.
+  SetWindowTextW(
+      library_label_,
+      WithCrLf(panel::LoadedLibraryText(controls_.has_value(), library_path_))
+          .c_str());
   if (controls_) {
     card_label_ = AddControl("", L"STATIC", panel::kCardInFieldText, SS_LEFT);
     card_choice_ = AddControl("CardChoice", WC_COMBOBOXW, "",
