@@ -193,11 +193,12 @@ TEST_F(Win32EncoderPanelTest, WalkShowsEveryCallAsTheFormatterWritesIt) {
     if (!expected.empty()) expected += '\n';
     expected += cardlib::FormatCallRecord(record, kNow, controls_->Meanings());
   }
+  // Each card button reads the card first.
   EXPECT_EQ(functions, (std::vector<std::string>{
-                           "initializeUSB", "ReadCard", "GuestCard", "ReadCard",
-                           "GetCardTypeByCardDataStr", "ReadCard",
-                           "GetGuestLockNoByCardDataStr", "ReadCard",
-                           "GetGuestETimeByCardDataStr"}));
+                           "initializeUSB", "ReadCard", "ReadCard", "GuestCard",
+                           "ReadCard", "ReadCard", "GetCardTypeByCardDataStr",
+                           "ReadCard", "GetGuestLockNoByCardDataStr",
+                           "ReadCard", "GetGuestETimeByCardDataStr"}));
   EXPECT_EQ(panel_->TraceText(), expected);
   // The EDIT itself holds the same lines, with Windows' line ends.
   EXPECT_EQ(TextOf(PanelControl("Trace")), WithCrLf(expected));
@@ -206,14 +207,14 @@ TEST_F(Win32EncoderPanelTest, WalkShowsEveryCallAsTheFormatterWritesIt) {
   std::istringstream lines(panel_->TraceText());
   std::string first;
   std::getline(lines, first);
-  EXPECT_EQ(first, "09:15:42.007  initializeUSB(port=1) = 0  (success)");
+  EXPECT_EQ(first, "09:15:42.007  initializeUSB(port=1) = 0  (Success)");
   EXPECT_NE(panel_->TraceText().find("    LockNo = \"01020A\" "
                                      "[30 31 30 32 30 41]\n"),
             std::string::npos)
       << panel_->TraceText();
   EXPECT_NE(panel_->TraceText().find(
                 "GetGuestLockNoByCardDataStr(coID=74565, cardHexStr) = 0  "
-                "(success)"),
+                "(Success)"),
             std::string::npos);
   EXPECT_EQ(TextOf(PanelControl("LibraryLabel")),
             "已加载的库[Loaded library]：模拟发卡器[Simulated encoder]\r\n"
