@@ -127,6 +127,22 @@ std::wstring AskSavePath(HWND owner) {
   return file.c_str();
 }
 
+// The button class paints no background of its own, so a group box would
+// show whatever lay there before.
+LRESULT CALLBACK EraseWithFace(HWND window, UINT message, WPARAM wparam,
+                               LPARAM lparam, UINT_PTR /*id*/,
+                               DWORD_PTR /*data*/) {
+  if (message == WM_ERASEBKGND) {
+    RECT rect{};
+    GetClientRect(window, &rect);
+    FillRect(reinterpret_cast<HDC>(wparam), &rect,
+             GetSysColorBrush(COLOR_BTNFACE));
+    return TRUE;
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(window, &EraseWithFace, 1);
+  return DefSubclassProc(window, message, wparam, lparam);
+}
+
 void RegisterWindowClass(WNDPROC procedure) {
   static const bool registered = [procedure] {
     WNDCLASSEXW window_class{};
@@ -213,8 +229,11 @@ HWND EncoderPanel::AddControl(std::string_view name,
   // Each new control goes below the earlier ones, so this order is the
   // order of Tab and of the marked letters.
   HWND control = CreateWindowExW(
-      ex_style, window_class, wide.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0,
-      0, 0, handle_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+      ex_style, window_class, wide.c_str(),
+      // The group box lies under the controls it frames and must not
+      // paint over them.
+      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0, 0, 0, 0, handle_,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
       GetModuleHandleW(nullptr), nullptr);
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   controls_by_name_.push_back({name, control});
@@ -273,6 +292,9 @@ void EncoderPanel::CreateControls() {
     // Last, so it lies under the controls it frames.
     simulator_group_ = AddControl("SimulatorGroup", L"BUTTON",
                                   panel::kSimulatorGroupText, BS_GROUPBOX);
+    SetWindowSubclass(simulator_group_, &EraseWithFace, 1, 0);
+    SetWindowPos(simulator_group_, HWND_BOTTOM, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
 
   HDC dc = GetDC(handle_);
@@ -676,6 +698,19 @@ LRESULT EncoderPanel::HandleMessage(UINT message, WPARAM wparam,
     case WM_SIZE:
       LayOut();
       return 0;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+      // Read-only boxes keep a white field, as text to read and copy;
+      // labels, the check box and the group box sit on the window's face.
+      auto* dc = reinterpret_cast<HDC>(wparam);
+      const auto control = reinterpret_cast<HWND>(lparam);
+      const int face = control == trace_ || control == card_data_
+                           ? COLOR_WINDOW
+                           : COLOR_BTNFACE;
+      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+      SetBkColor(dc, GetSysColor(face));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(face));
+    }
     case WM_GETMINMAXINFO: {
       auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
       const panel::FrameMargins margins = Margins();
