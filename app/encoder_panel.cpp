@@ -24,8 +24,10 @@
 #include <utility>
 
 #include "app/qt_platform.h"
+#include "app/qt_text.h"
 #include "cardlib/call_trace.h"
 #include "panel/deck_entry.h"
+#include "panel/panel_texts.h"
 #include "panel/trace_file.h"
 
 namespace app {
@@ -72,32 +74,28 @@ EncoderPanel::EncoderPanel(cardlib::CardLibrary& library,
                                       : nullptr),
       reports_(reports != nullptr ? *reports : *own_reports_) {
   setObjectName(QStringLiteral("EncoderPanel"));
-  setWindowTitle(QStringLiteral("发卡器面板[Encoder]"));
+  setWindowTitle(FromUtf8(panel::kPanelTitle));
   setAccessibleName(windowTitle());
   // Closing the panel only hides it; the main window ends the program.
   setAttribute(Qt::WA_QuitOnClose, false);
   choose_save_path_ = [this] {
     return QFileDialog::getSaveFileName(
-        this, QStringLiteral("保存调用记录[Save the call trace]"),
-        QDir::home().filePath(QStringLiteral("调用记录.txt")),
-        QStringLiteral(
-            "文本文件[Text files] (*.txt);;所有文件[All files] (*)"));
+        this, FromUtf8(panel::kSaveDialogTitle),
+        QDir::home().filePath(FromUtf8(panel::kSaveFileName)),
+        FromUtf8(panel::kTextFilesName) + QStringLiteral(" (*.txt);;") +
+            FromUtf8(panel::kAllFilesName) + QStringLiteral(" (*)"));
   };
 
-  const QString kind = controls_
-                           ? QStringLiteral("模拟发卡器[Simulated encoder]")
-                           : QStringLiteral("厂家动态库[Maker's library]");
-  library_label_ =
-      new QLabel(QStringLiteral("已加载的库[Loaded library]：%1\n%2")
-                     .arg(kind, Utf8(library_path)),
-                 this);
+  library_label_ = new QLabel(
+      Utf8(panel::LoadedLibraryText(controls_.has_value(), library_path)),
+      this);
   library_label_->setObjectName(QStringLiteral("LibraryLabel"));
   library_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   library_label_->setWordWrap(true);
 
   if (controls_) {
-    simulator_group_ = new QGroupBox(
-        QStringLiteral("模拟发卡器控制[Simulated encoder controls]"), this);
+    simulator_group_ =
+        new QGroupBox(FromUtf8(panel::kSimulatorGroupText), this);
     simulator_group_->setObjectName(QStringLiteral("SimulatorGroup"));
     simulator_form_ = new QFormLayout(simulator_group_);
     auto* form = simulator_form_;
@@ -109,31 +107,32 @@ EncoderPanel::EncoderPanel(cardlib::CardLibrary& library,
     card_choice_->setSizeAdjustPolicy(
         QComboBox::AdjustToMinimumContentsLengthWithIcon);
     card_choice_->setMinimumContentsLength(20);
-    card_choice_->addItem(QStringLiteral("无卡[No card]"), kNoCard);
+    card_choice_->addItem(FromUtf8(panel::kNoCardText), kNoCard);
     for (int i = 0; i < controls_->DeckSize(); ++i) {
       // The deck's name stays; what the card is now is added after it.
       card_choice_->addItem(QString(), i);
       card_choice_->setItemData(card_choice_->count() - 1,
                                 Utf8(controls_->CardName(i)), kCardNameRole);
     }
-    auto* card_label = new QLabel(
-        QStringLiteral("感应区的卡[Card in the &field]"), simulator_group_);
+    auto* card_label =
+        new QLabel(FromUtf8(panel::kCardInFieldText), simulator_group_);
     card_label->setBuddy(card_choice_);
     card_choice_->setAccessibleName(
-        QStringLiteral("感应区的卡[Card in the field]"));
+        Utf8(panel::WithoutMnemonic(panel::kCardInFieldText)));
     form->addRow(card_label, card_choice_);
 
-    read_fails_ = new QCheckBox(QStringLiteral("读卡失败[&Read fails]"),
-                                simulator_group_);
+    read_fails_ =
+        new QCheckBox(FromUtf8(panel::kReadFailsText), simulator_group_);
     read_fails_->setObjectName(QStringLiteral("ReadFails"));
-    read_fails_->setAccessibleName(QStringLiteral("读卡失败[Read fails]"));
+    read_fails_->setAccessibleName(
+        Utf8(panel::WithoutMnemonic(panel::kReadFailsText)));
     form->addRow(read_fails_);
 
     card_data_ = new QLineEdit(simulator_group_);
     card_data_->setObjectName(QStringLiteral("FieldCardData"));
     card_data_->setReadOnly(true);
-    card_data_->setAccessibleName(QStringLiteral("卡数据[Card data]"));
-    form->addRow(QStringLiteral("卡数据[Card data]"), card_data_);
+    card_data_->setAccessibleName(FromUtf8(panel::kCardDataText));
+    form->addRow(FromUtf8(panel::kCardDataText), card_data_);
 
     connect(card_choice_, &QComboBox::activated, this,
             &EncoderPanel::PutChosenCard);
@@ -142,25 +141,25 @@ EncoderPanel::EncoderPanel(cardlib::CardLibrary& library,
     RefreshSimulator();
   }
 
-  trace_label_ = new QLabel(QStringLiteral("调用记录[Call &trace]"), this);
+  trace_label_ = new QLabel(FromUtf8(panel::kTraceText), this);
   trace_ = new QPlainTextEdit(this);
   trace_->setObjectName(QStringLiteral("Trace"));
   trace_->setReadOnly(true);
   trace_->setLineWrapMode(QPlainTextEdit::NoWrap);
   trace_->setMaximumBlockCount(kTraceLineLimit);
   trace_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  trace_->setAccessibleName(QStringLiteral("调用记录[Call trace]"));
+  trace_->setAccessibleName(Utf8(panel::WithoutMnemonic(panel::kTraceText)));
   trace_label_->setBuddy(trace_);
 
-  save_ = new QPushButton(QStringLiteral("保存[&Save]…"), this);
+  save_ = new QPushButton(FromUtf8(panel::kSaveText), this);
   save_->setObjectName(QStringLiteral("SaveTrace"));
-  save_->setAccessibleName(QStringLiteral("保存[Save]…"));
-  copy_ = new QPushButton(QStringLiteral("复制[&Copy]"), this);
+  save_->setAccessibleName(Utf8(panel::WithoutMnemonic(panel::kSaveText)));
+  copy_ = new QPushButton(FromUtf8(panel::kCopyText), this);
   copy_->setObjectName(QStringLiteral("CopyTrace"));
-  copy_->setAccessibleName(QStringLiteral("复制[Copy]"));
-  clear_ = new QPushButton(QStringLiteral("清除[C&lear]"), this);
+  copy_->setAccessibleName(Utf8(panel::WithoutMnemonic(panel::kCopyText)));
+  clear_ = new QPushButton(FromUtf8(panel::kClearText), this);
   clear_->setObjectName(QStringLiteral("ClearTrace"));
-  clear_->setAccessibleName(QStringLiteral("清除[Clear]"));
+  clear_->setAccessibleName(Utf8(panel::WithoutMnemonic(panel::kClearText)));
   connect(save_, &QPushButton::clicked, this, &EncoderPanel::SaveTrace);
   connect(copy_, &QPushButton::clicked, this, &EncoderPanel::CopyTrace);
   connect(clear_, &QPushButton::clicked, this, &EncoderPanel::ClearTrace);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "cardlib/card_calls.h"
@@ -9,6 +10,7 @@
 #include "form/application.h"
 #include "platform/local_clock.h"
 #include "platform/wide_text.h"
+#include "win32/encoder_panel.h"
 #include "win32/main_window.h"
 #include "win32/wide.h"
 
@@ -70,6 +72,13 @@ int RunProgram() {
     TForm1 Form1(library, clock,
                  application);  // NOLINT(readability-identifier-naming)
     Form1.Show();
+    // The panel follows the main window, so the window the operator works
+    // in is up first; nothing can be clicked before the panel watches.
+    const std::unique_ptr<EncoderPanel> panel =
+        AttachEncoderPanel(library, *loaded.library, clock, application);
+    // Where it would cover the main window, it waits for F12 instead; the
+    // main window keeps the focus either way.
+    panel->ShowAtStart(Form1.Handle());
     MSG message{};
     BOOL got = FALSE;
     while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0) {
@@ -77,7 +86,10 @@ int RunProgram() {
         status = 1;
         break;
       }
-      if (Form1.HandleTabKey(message)) continue;
+      if (Form1.HandleTabKey(message) ||
+          panel->HandleKey(message, Form1.Handle())) {
+        continue;
+      }
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }

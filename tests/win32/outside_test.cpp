@@ -234,6 +234,29 @@ TEST(OutsideTest, OpenThePortReadTheBoxAndLeave) {
             nullptr)
       << "the box stayed open";
 
+  // The encoder panel beside the window, with the call just made.
+  HWND panel =
+      program.FindTopLevel("LockcardEncoderPanel", "发卡器面板[Encoder]");
+  ASSERT_NE(panel, nullptr) << "no encoder panel at start";
+  RECT main_frame{};
+  RECT panel_frame{};
+  RECT both{};
+  GetWindowRect(main, &main_frame);
+  GetWindowRect(panel, &panel_frame);
+  EXPECT_FALSE(IntersectRect(&both, &main_frame, &panel_frame));
+  HWND trace = WaitFor([panel]() -> HWND {
+    for (HWND child : ChildrenOf(panel)) {
+      if (TextOf(child).find("initializeUSB(port=1) = 0") !=
+          std::string::npos) {
+        return child;
+      }
+    }
+    return nullptr;
+  });
+  EXPECT_NE(trace, nullptr) << "the trace lacks the port's call";
+  UpdateWindow(panel);
+  ShootScreen({main, panel}, L"win32_windows.bmp");
+
   HWND exit_button = ChildWithText(main, "退出");
   ASSERT_NE(exit_button, nullptr);
   PostMessageW(exit_button, BM_CLICK, 0, 0);

@@ -1,0 +1,466 @@
+// The encoder panel over Win32 on the real simulated encoder (Quabel.DLL of
+// this build): the trace of a walk through the main window's buttons, the
+// card in the field and the read fault reaching their reports, Copy, Save,
+// and the keys that show and hide the panel.
+#include "win32/encoder_panel.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "abi/quabel_sim.h"
+#include "cardlib/call_trace.h"
+#include "cardlib/library_loader.h"
+#include "cardlib/simulator_controls.h"
+#include "platform/wide_text.h"
+#include "tests/fixtures/fake_card_library.h"
+#include "tests/fixtures/recording_ui.h"
+#include "win32/main_window.h"
+
+namespace {
+
+const platform::LocalDateTime kNow{2025, 1, 24, 9, 15, 42, 7};
+
+std::string TextOf(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  GetWindowTextW(window, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(length));
+  return platform::Utf8FromWide(text);
+}
+
+std::string ChoiceText(HWND choice, int row) {
+  std::array<wchar_t, 512> text{};
+  SendMessageW(choice, CB_GETLBTEXT, static_cast<WPARAM>(row),
+               reinterpret_cast<LPARAM>(text.data()));
+  return platform::Utf8FromWide(text.data());
+}
+
+std::string WithCrLf(const std::string& text) {
+  std::string crlf;
+  for (char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  return crlf;
+}
+
+void DrainMessages() {
+  MSG message{};
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
+    if (message.message == WM_QUIT) continue;
+    DispatchMessageW(&message);
+  }
+}
+
+MSG KeyDown(HWND window, WPARAM key) {
+  return MSG{window, WM_KEYDOWN, key, 0, 0, {}};
+}
+
+bool Overlap(HWND a, HWND b) {
+  RECT first{};
+  RECT second{};
+  RECT both{};
+  GetWindowRect(a, &first);
+  GetWindowRect(b, &second);
+  return IntersectRect(&both, &first, &second) != 0;
+}
+
+// Passes every call on to the panel and keeps it, so a test can format the
+// same records itself.
+class Tee : public cardlib::CallObserver {
+ public:
+  explicit Tee(cardlib::CallObserver& next) : next_(next) {}
+  void OnCall(const cardlib::CallRecord& record) override {
+    records.push_back(record);
+    next_.OnCall(record);
+  }
+  std::vector<cardlib::CallRecord> records;
+
+ private:
+  cardlib::CallObserver& next_;
+};
+
+class Win32EncoderPanelTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // Beside this program, as the program finds it.
+    loaded_ = new cardlib::LoadResult(cardlib::LoadCardLibrary());
+  }
+  static void TearDownTestSuite() {
+    delete loaded_;
+    loaded_ = nullptr;
+  }
+
+  ~Win32EncoderPanelTest() override {
+    window_.reset();
+    panel_.reset();
+    DrainMessages();
+  }
+
+  // As the program assembles them, with the test's report boxes.
+  void BuildOnSimulator() {
+    ASSERT_NE(loaded_->library, nullptr) << "Quabel.DLL beside the test";
+    const cardlib::LoadedLibrary& bound = *loaded_->library;
+    reinterpret_cast<QuabelSim_Reset_fn>(bound.FindSymbol("QuabelSim_Reset"))();
+    library_ = std::make_unique<cardlib::CardLibrary>(bound.table());
+    Build([&bound](const char* name) { return bound.FindSymbol(name); });
+    ASSERT_TRUE(controls_.has_value());
+  }
+
+  void Build(const std::function<void*(const char*)>& find_symbol) {
+    window_ = std::make_unique<TForm1>(*library_, clock_, reports_, nullptr);
+    window_->Show();
+    panel_ = win32::AttachEncoderPanel(*library_, "C:\\demo\\Quabel.DLL",
+                                       find_symbol, clock_, &panel_reports_);
+    controls_ = cardlib::SimulatorControls::Find(find_symbol);
+  }
+
+  HWND PanelControl(std::string_view name) const {
+    HWND control = panel_->Control(name);
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+  }
+
+  void Click(std::string_view name) {
+    HWND button = window_->Control(name);
+    ASSERT_NE(button, nullptr) << name;
+    SendMessageW(button, BM_CLICK, 0, 0);
+  }
+
+  // As the operator picks a row of the card list.
+  void ChooseCard(int deck_index) {
+    HWND choice = PanelControl("CardChoice");
+    const LRESULT count = SendMessageW(choice, CB_GETCOUNT, 0, 0);
+    for (LRESULT row = 0; row < count; ++row) {
+      if (SendMessageW(choice, CB_GETITEMDATA, static_cast<WPARAM>(row), 0) ==
+          deck_index) {
+        SendMessageW(choice, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+        SendMessageW(panel_->Handle(), WM_COMMAND,
+                     MAKEWPARAM(GetDlgCtrlID(choice), CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(choice));
+        return;
+      }
+    }
+    ADD_FAILURE() << "no row for deck card " << deck_index;
+  }
+
+  // The hotel identifier of the start card, as the operator would get it.
+  void OpenPortAndReadHotel() {
+    Click("Button1");
+    Click("Button3");
+    ASSERT_EQ(window_->CoIdText(), "74565");
+    log_.reports.clear();
+  }
+
+  static cardlib::LoadResult* loaded_;
+  fakes::FixedClock clock_{kNow};
+  fakes::EventLog log_;
+  fakes::RecordingReportBox reports_{log_};
+  fakes::EventLog panel_log_;
+  fakes::RecordingReportBox panel_reports_{panel_log_};
+  std::optional<cardlib::SimulatorControls> controls_;
+  std::unique_ptr<cardlib::CardLibrary> library_;
+  std::unique_ptr<win32::EncoderPanel> panel_;
+  std::unique_ptr<TForm1> window_;
+};
+
+cardlib::LoadResult* Win32EncoderPanelTest::loaded_ = nullptr;
+
+TEST_F(Win32EncoderPanelTest, WalkShowsEveryCallAsTheFormatterWritesIt) {
+  BuildOnSimulator();
+  Tee tee(*panel_);
+  library_->SetObserver(&tee);
+
+  for (std::string_view button : {"Button1", "Button3", "BitBtn2", "BitBtn3",
+                                  "BitBtn7", "BitBtn8", "BitBtn9"}) {
+    Click(button);
+  }
+  library_->SetObserver(panel_.get());
+
+  std::vector<std::string> functions;
+  std::string expected;
+  for (const cardlib::CallRecord& record : tee.records) {
+    functions.push_back(record.function);
+    if (!expected.empty()) expected += '\n';
+    expected += cardlib::FormatCallRecord(record, kNow, controls_->Meanings());
+  }
+  // Each card button reads the card first.
+  EXPECT_EQ(functions, (std::vector<std::string>{
+                           "initializeUSB", "ReadCard", "ReadCard", "GuestCard",
+                           "ReadCard", "ReadCard", "GetCardTypeByCardDataStr",
+                           "ReadCard", "GetGuestLockNoByCardDataStr",
+                           "ReadCard", "GetGuestETimeByCardDataStr"}));
+  EXPECT_EQ(panel_->TraceText(), expected);
+  // The EDIT itself holds the same lines, with Windows' line ends.
+  EXPECT_EQ(TextOf(PanelControl("Trace")), WithCrLf(expected));
+
+  // A few lines as they must read, whatever the formatter does.
+  std::istringstream lines(panel_->TraceText());
+  std::string first;
+  std::getline(lines, first);
+  EXPECT_EQ(first, "09:15:42.007  initializeUSB(port=1) = 0  (Success)");
+  EXPECT_NE(panel_->TraceText().find("    LockNo = \"01020A\" "
+                                     "[30 31 30 32 30 41]\n"),
+            std::string::npos)
+      << panel_->TraceText();
+  EXPECT_NE(panel_->TraceText().find(
+                "GetGuestLockNoByCardDataStr(coID=74565, cardHexStr) = 0  "
+                "(Success)"),
+            std::string::npos);
+  EXPECT_EQ(TextOf(PanelControl("LibraryLabel")),
+            "已加载的库[Loaded library]：模拟发卡器[Simulated encoder]\r\n"
+            "C:\\demo\\Quabel.DLL");
+}
+
+TEST_F(Win32EncoderPanelTest, DeckCardsAndTheReadFaultReachTheirReports) {
+  const struct {
+    const char* name;
+    int card;  // deck index; -1 no card; -2 read fails
+    std::string_view button;
+    std::string_view report;
+  } cases[] = {
+      {"blank card, hotel identifier", 1, "Button3",
+       "此卡是空白卡，请换一张能开门的卡"},
+      {"blank card, type", 1, "BitBtn7", "空白卡"},
+      {"other hotel, lock number", 2, "BitBtn8", "非本酒店卡\n"},
+      {"master card, type", 3, "BitBtn7", "总控卡"},
+      {"master card, check-out", 3, "BitBtn9", "不是客人卡\n"},
+      {"larger M1 card, read", 4, "BitBtn3", "M1卡的固有ID号：0200"},
+      {"no card", -1, "BitBtn3", "发卡器的感应区无卡\n"},
+      {"read fails", -2, "BitBtn3", "请放一张卡在发卡器上面"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window_.reset();
+    panel_.reset();
+    BuildOnSimulator();
+    OpenPortAndReadHotel();
+    if (c.card == -2) {
+      SendMessageW(PanelControl("ReadFails"), BM_CLICK, 0, 0);
+      EXPECT_TRUE(controls_->ReadFails());
+      EXPECT_EQ(SendMessageW(PanelControl("ReadFails"), BM_GETCHECK, 0, 0),
+                BST_CHECKED);
+    } else {
+      ChooseCard(c.card);
+    }
+    EXPECT_EQ(controls_->CardInField(), c.card == -2 ? 0 : c.card);
+    EXPECT_EQ(TextOf(PanelControl("FieldCardData")),
+              c.card == -1 ? std::string()
+                           : controls_->CardData(c.card == -2 ? 0 : c.card));
+    Click(c.button);
+    ASSERT_EQ(log_.reports.size(), 1u);
+    EXPECT_NE(log_.reports[0].text.find(c.report), std::string::npos)
+        << log_.reports[0].text;
+  }
+}
+
+TEST_F(Win32EncoderPanelTest, ErasedCardShowsWhatItIsNowBesideItsDeckName) {
+  BuildOnSimulator();
+  HWND choice = PanelControl("CardChoice");
+  EXPECT_EQ(ChoiceText(choice, 0), "无卡[No card]");
+  EXPECT_EQ(ChoiceText(choice, 1).rfind(
+                "开始的宾客卡[Start guest card]  现为[now]：客人卡 ", 0),
+            0u)
+      << ChoiceText(choice, 1);
+  OpenPortAndReadHotel();
+  Click("BitBtn5");
+  ASSERT_EQ(log_.reports.size(), 1u);
+  EXPECT_EQ(log_.reports[0].text, "注销成功");
+  EXPECT_EQ(ChoiceText(choice, 1),
+            "开始的宾客卡[Start guest card]  现为[now]：空白卡 FFFFFFFF");
+  EXPECT_EQ(SendMessageW(choice, CB_GETCURSEL, 0, 0), 1);
+}
+
+TEST_F(Win32EncoderPanelTest, CopyPutsTheTraceOnTheClipboardAndClearEmptiesIt) {
+  BuildOnSimulator();
+  Click("Button1");
+  Click("BitBtn6");
+  ASSERT_FALSE(panel_->TraceText().empty());
+  SendMessageW(PanelControl("CopyTrace"), BM_CLICK, 0, 0);
+
+  ASSERT_NE(OpenClipboard(nullptr), 0);
+  HANDLE data = GetClipboardData(CF_UNICODETEXT);
+  ASSERT_NE(data, nullptr);
+  const std::string copied =
+      platform::Utf8FromWide(static_cast<const wchar_t*>(GlobalLock(data)));
+  GlobalUnlock(data);
+  CloseClipboard();
+  EXPECT_EQ(copied, WithCrLf(panel_->TraceText()));
+  EXPECT_NE(copied.find("GetDLLVersion() = 0"), std::string::npos) << copied;
+
+  SendMessageW(PanelControl("ClearTrace"), BM_CLICK, 0, 0);
+  EXPECT_EQ(panel_->TraceText(), "");
+}
+
+TEST_F(Win32EncoderPanelTest, SaveWritesTheTraceOnlyWhereTheOperatorChose) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / L"win32_panel_save";
+  const struct {
+    const char* name;
+    std::wstring answer;  // relative to the folder; empty: cancelled
+    bool written;
+  } cases[] = {
+      {"chosen", L"调用记录.txt", true},
+      {"cancelled", L"", false},
+      {"folder gone", L"gone\\trace.txt", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    window_.reset();
+    panel_.reset();
+    panel_log_.reports.clear();
+    BuildOnSimulator();
+    Click("Button1");
+    int asked = 0;
+    panel_->SetSavePathChooser([&]() -> std::wstring {
+      ++asked;
+      return c.answer.empty() ? std::wstring() : (folder / c.answer).wstring();
+    });
+    SendMessageW(PanelControl("SaveTrace"), BM_CLICK, 0, 0);
+    EXPECT_EQ(asked, 1);
+
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      files.push_back(entry.path().filename());
+    }
+    if (c.written) {
+      ASSERT_EQ(files.size(), 1u);
+      std::ifstream file(folder / c.answer, std::ios::binary);
+      const std::string saved((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
+      EXPECT_EQ(saved, panel_->TraceText() + "\n");
+      EXPECT_NE(saved.find("initializeUSB(port=1)"), std::string::npos);
+      EXPECT_TRUE(panel_log_.reports.empty());
+    } else {
+      EXPECT_TRUE(files.empty());
+    }
+    if (c.name == std::string_view("folder gone")) {
+      ASSERT_EQ(panel_log_.reports.size(), 1u);
+      EXPECT_EQ(panel_log_.reports[0].text.rfind(
+                    "调用记录没有保存[The trace was not saved]：", 0),
+                0u);
+      EXPECT_EQ(panel_log_.reports[0].icon, platform::ReportIcon::kError);
+    }
+  }
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(Win32EncoderPanelTest, StartsBesideTheMainWindowWithoutCoveringIt) {
+  BuildOnSimulator();
+  ASSERT_TRUE(panel_->ShowAtStart(window_->Handle()));
+  EXPECT_TRUE(IsWindowVisible(panel_->Handle()));
+  EXPECT_EQ(panel_->arrangement(), panel::Arrangement::kColumn);
+  EXPECT_FALSE(Overlap(panel_->Handle(), window_->Handle()));
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  RECT frame{};
+  GetWindowRect(panel_->Handle(), &frame);
+  EXPECT_GE(frame.left, work.left);
+  EXPECT_GE(frame.top, work.top);
+  EXPECT_LE(frame.right, work.right);
+  EXPECT_LE(frame.bottom, work.bottom);
+  // Sized to its strip: the work area's full height.
+  EXPECT_EQ(frame.bottom - frame.top, work.bottom - work.top);
+}
+
+TEST_F(Win32EncoderPanelTest, ControlsDoNotOverlapAtTheSmallestSize) {
+  BuildOnSimulator();
+  ASSERT_TRUE(panel_->ShowAtStart(window_->Handle()));
+  RECT client{};
+  GetClientRect(panel_->Handle(), &client);
+  // As small as the operator can drag it.
+  SetWindowPos(panel_->Handle(), nullptr, 0, 0, 1, 1,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  GetClientRect(panel_->Handle(), &client);
+  EXPECT_GE(client.right, panel::kMinimumClientSizes.column.width);
+  EXPECT_GE(client.bottom, panel::kMinimumClientSizes.column.height);
+  std::vector<std::pair<std::string_view, RECT>> placed;
+  for (std::string_view name :
+       {"LibraryLabel", "CardChoice", "ReadFails", "FieldCardData", "Trace",
+        "SaveTrace", "CopyTrace", "ClearTrace"}) {
+    SCOPED_TRACE(std::string(name));
+    RECT rect{};
+    GetWindowRect(PanelControl(name), &rect);
+    MapWindowPoints(HWND_DESKTOP, panel_->Handle(),
+                    reinterpret_cast<POINT*>(&rect), 2);
+    EXPECT_GT(rect.right - rect.left, 0);
+    EXPECT_GT(rect.bottom - rect.top, 0);
+    EXPECT_GE(rect.left, 0);
+    EXPECT_GE(rect.top, 0);
+    EXPECT_LE(rect.right, client.right);
+    EXPECT_LE(rect.bottom, client.bottom);
+    for (const auto& [other_name, other] : placed) {
+      RECT both{};
+      EXPECT_FALSE(IntersectRect(&both, &rect, &other)) << other_name;
+    }
+    placed.emplace_back(name, rect);
+  }
+}
+
+TEST_F(Win32EncoderPanelTest, F12ShowsThePanelAndEscapeOrCloseHidesIt) {
+  BuildOnSimulator();
+  EXPECT_FALSE(IsWindowVisible(panel_->Handle()));
+  // F12 in any control of the main window.
+  EXPECT_TRUE(panel_->HandleKey(KeyDown(window_->Control("edt_LockNo"), VK_F12),
+                                window_->Handle()));
+  EXPECT_TRUE(IsWindowVisible(panel_->Handle()));
+  EXPECT_FALSE(Overlap(panel_->Handle(), window_->Handle()));
+
+  EXPECT_TRUE(panel_->HandleKey(KeyDown(PanelControl("Trace"), VK_ESCAPE),
+                                window_->Handle()));
+  EXPECT_FALSE(IsWindowVisible(panel_->Handle()));
+  EXPECT_TRUE(IsWindowVisible(window_->Handle()));
+
+  // Other keys of the main window are left to it.
+  EXPECT_FALSE(
+      panel_->HandleKey(KeyDown(window_->Handle(), VK_F11), window_->Handle()));
+  EXPECT_FALSE(panel_->HandleKey(KeyDown(window_->Handle(), VK_ESCAPE),
+                                 window_->Handle()));
+
+  panel_->ShowOnRequest(window_->Handle());
+  ASSERT_TRUE(IsWindowVisible(panel_->Handle()));
+  SendMessageW(panel_->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindowVisible(panel_->Handle()));
+  EXPECT_TRUE(IsWindow(panel_->Handle()));
+  MSG message{};
+  bool quit = false;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
+    if (message.message == WM_QUIT) {
+      quit = true;
+      continue;
+    }
+    DispatchMessageW(&message);
+  }
+  EXPECT_FALSE(quit) << "closing the panel must not end the program";
+}
+
+TEST_F(Win32EncoderPanelTest, MakersLibraryGetsTheTraceAlone) {
+  fakes::FakeCardLibrary fake;
+  fake.read_card = {0, "0000010001A3F2"};
+  library_ = std::make_unique<cardlib::CardLibrary>(fake.table());
+  Build([](const char*) -> void* { return nullptr; });
+  EXPECT_EQ(panel_->Control("CardChoice"), nullptr);
+  EXPECT_EQ(panel_->Control("ReadFails"), nullptr);
+  EXPECT_NE(
+      TextOf(PanelControl("LibraryLabel")).find("厂家动态库[Maker's library]"),
+      std::string::npos);
+  Click("Button3");
+  EXPECT_NE(
+      panel_->TraceText().find("    cardHexStr -> \"0000010001A3F2\" "
+                               "[30 30 30 30 30 31 30 30 30 31 41 33 46 32]"),
+      std::string::npos)
+      << panel_->TraceText();
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// The encoder panel over plain Win32: a second window beside the main one
+// that shows which library is loaded, every call the program made into it
+// with what went in and what came back, and, on the simulated encoder,
+// which card lies in the field and whether reading fails. What it shows and
+// where it goes come from the toolkit-free panel code; this class only
+// owns the controls and lays them out.
+#ifndef WIN32_ENCODER_PANEL_H_
+#define WIN32_ENCODER_PANEL_H_
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cardlib/card_calls.h"
+#include "cardlib/library_loader.h"
+#include "cardlib/simulator_controls.h"
+#include "panel/placement.h"
+#include "platform/ui.h"
+#include "win32/win32_platform.h"
+
+namespace win32 {
+
+class EncoderPanel : public cardlib::CallObserver {
+ public:
+  // Watches every call `library` makes until the panel is destroyed.
+  // `controls` is set when the loaded library is the simulated encoder.
+  // Save failures go to `reports`, or to a message box over the panel.
+  // `owner` is the hidden application window, or nullptr.
+  EncoderPanel(cardlib::CardLibrary& library, const std::string& library_path,
+               std::optional<cardlib::SimulatorControls> controls,
+               const platform::Clock& clock,
+               platform::ReportBox* reports = nullptr, HWND owner = nullptr);
+  ~EncoderPanel() override;
+  EncoderPanel(const EncoderPanel&) = delete;
+  EncoderPanel& operator=(const EncoderPanel&) = delete;
+
+  // cardlib::CallObserver
+  void OnCall(const cardlib::CallRecord& record) override;
+
+  HWND Handle() const { return handle_; }
+  // One of "LibraryLabel", "SimulatorGroup", "CardChoice", "ReadFails",
+  // "FieldCardData", "Trace", "SaveTrace", "CopyTrace", "ClearTrace";
+  // nullptr when the panel has no such control (the simulator's, with the
+  // maker's library).
+  HWND Control(std::string_view name) const;
+
+  // At start: into the largest free strip of the work area beside, below
+  // or above `main_window`, sized to it, without taking the focus. Stays
+  // hidden, and returns false, when no strip is large enough.
+  bool ShowAtStart(HWND main_window);
+  // On the operator's request: where ShowAtStart would put it, or else over
+  // part of `main_window`; brought to the front.
+  void ShowOnRequest(HWND main_window);
+  // For the message loop, before TranslateMessage: F12 on `main_window`
+  // shows the panel, Escape in the panel hides it, and Tab and Alt with a
+  // marked letter move through the panel's controls. True when `message`
+  // was handled.
+  bool HandleKey(const MSG& message, HWND main_window);
+
+  panel::Arrangement arrangement() const { return arrangement_; }
+  // What the trace shows, as UTF-8 with "\n" line ends: the formatter's
+  // own text.
+  std::string TraceText() const;
+
+  // Asks where to save the trace; an empty answer saves nothing. The
+  // system's save dialog unless a test puts its own answer here.
+  void SetSavePathChooser(std::function<std::wstring()> chooser);
+
+ private:
+  struct Named {
+    std::string_view name;
+    HWND handle = nullptr;
+  };
+  // The sizes the layout works with, from the panel's font.
+  struct Metrics {
+    int line = 0;    // one line of text
+    int edit = 0;    // a one-line edit box
+    int choice = 0;  // the closed card list
+    int check = 0;
+    int button = 0;
+    int button_width = 0;  // each of the three, as wide as the widest
+    int buttons = 0;       // the three side by side
+    int library_lines = 0;
+    int field_label = 0;  // the widest label beside a field
+  };
+
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam,
+                                     LPARAM lparam);
+  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
+
+  HWND AddControl(std::string_view name, const wchar_t* window_class,
+                  std::string_view text, DWORD style, DWORD ex_style = 0);
+  void CreateControls();
+  Metrics Measure() const;
+  // The simulator's group box: its labels beside its fields, or above.
+  static int GroupHeight(const Metrics& m, bool labels_beside);
+  // The client size under which `arrangement` squeezes a control.
+  panel::Size LaidOutMinimum(panel::Arrangement arrangement) const;
+  void LayOut();
+  void Place(const panel::Placement& placement,
+             const panel::FrameMargins& margins);
+  panel::FrameMargins Margins() const;
+  void OnCommand(HWND control, WORD code);
+
+  void SaveTrace();
+  void CopyTrace();
+  void ClearTrace();
+  void PutChosenCard();
+  void SetReadFails(bool on);
+  // Re-reads the simulated encoder: the card in the field and its string.
+  void RefreshSimulator();
+
+  cardlib::CardLibrary& library_;
+  std::string library_path_;
+  const platform::Clock& clock_;
+  std::optional<cardlib::SimulatorControls> controls_;
+  MessageReportBox own_reports_;
+  platform::ReportBox& reports_;
+  std::function<std::wstring()> choose_save_path_;
+  panel::Arrangement arrangement_ = panel::Arrangement::kColumn;
+  panel::MinimumSizes minimum_ = panel::kMinimumClientSizes;
+  // The smallest client size the operator may drag the panel to.
+  panel::Size track_minimum_;
+  HWND handle_ = nullptr;
+  HFONT font_ = nullptr;
+  HFONT trace_font_ = nullptr;
+  int line_height_ = 0;
+  std::vector<std::string> card_names_;  // the deck's, by index
+  std::vector<Named> controls_by_name_;
+  HWND library_label_ = nullptr;
+  HWND simulator_group_ = nullptr;
+  HWND card_label_ = nullptr;
+  HWND card_choice_ = nullptr;
+  HWND read_fails_ = nullptr;
+  HWND card_data_label_ = nullptr;
+  HWND card_data_ = nullptr;
+  HWND trace_label_ = nullptr;
+  HWND trace_ = nullptr;
+  HWND save_ = nullptr;
+  HWND copy_ = nullptr;
+  HWND clear_ = nullptr;
+};
+
+// The panel as the program and its tests attach it: watching `library`,
+// with the simulator's controls where `find_symbol` finds them.
+std::unique_ptr<EncoderPanel> AttachEncoderPanel(
+    cardlib::CardLibrary& library, const std::string& library_path,
+    const std::function<void*(const char*)>& find_symbol,
+    const platform::Clock& clock, platform::ReportBox* reports = nullptr,
+    HWND owner = nullptr);
+// The same for the library the loader bound.
+std::unique_ptr<EncoderPanel> AttachEncoderPanel(
+    cardlib::CardLibrary& library, const cardlib::LoadedLibrary& bound,
+    const platform::Clock& clock, HWND owner = nullptr);
+
+}  // namespace win32
+
+#endif  // WIN32_ENCODER_PANEL_H_
