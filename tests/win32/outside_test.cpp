@@ -37,7 +37,7 @@ std::string TextOf(HWND window) {
   DWORD_PTR length = 0;
   SendMessageTimeoutW(window, WM_GETTEXT, buffer.size(),
                       reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
-                      5000, &length);
+                      20000, &length);
   return platform::Utf8FromWide(
       std::wstring_view(buffer.data(), static_cast<std::size_t>(length)));
 }
@@ -50,34 +50,37 @@ std::string ClassOf(HWND window) {
       std::wstring_view(buffer.data(), static_cast<std::size_t>(length)));
 }
 
+struct WindowSearch {
+  DWORD process_id = 0;
+  std::vector<HWND> found;
+};
+
+// Plain functions, not lambdas: on 32-bit Windows an enumeration callback
+// must be __stdcall.
+BOOL CALLBACK CollectVisibleOfProcess(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<WindowSearch*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == search->process_id && IsWindowVisible(window)) {
+    search->found.push_back(window);
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK CollectChild(HWND child, LPARAM data) {
+  reinterpret_cast<std::vector<HWND>*>(data)->push_back(child);
+  return TRUE;
+}
+
 std::vector<HWND> TopLevelWindowsOf(DWORD process_id) {
-  struct Search {
-    DWORD process_id;
-    std::vector<HWND> found;
-  } search{process_id, {}};
-  EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* search = reinterpret_cast<Search*>(data);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == search->process_id && IsWindowVisible(window)) {
-          search->found.push_back(window);
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  WindowSearch search{process_id, {}};
+  EnumWindows(CollectVisibleOfProcess, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
 std::vector<HWND> ChildrenOf(HWND window) {
   std::vector<HWND> children;
-  EnumChildWindows(
-      window,
-      [](HWND child, LPARAM data) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(data)->push_back(child);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&children));
+  EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&children));
   return children;
 }
 
@@ -124,6 +127,12 @@ class RunningProgram {
       }
       return nullptr;
     });
+  }
+
+  void WaitUntilIdle() {
+    WaitForInputIdle(
+        process_.hProcess,
+        static_cast<DWORD>(std::chrono::milliseconds(kPatience).count()));
   }
 
   // The exit status, or -1 when it has not ended in time.
@@ -206,6 +215,9 @@ TEST(OutsideTest, OpenThePortReadTheBoxAndLeave) {
 
   HWND main = program.FindTopLevel("TForm1", "演示程序 DEMO");
   ASSERT_NE(main, nullptr) << "no window captioned 演示程序 DEMO";
+  // Shown is not yet ready: wait until the program waits for input (slow
+  // where 32-bit Windows code runs under emulation).
+  program.WaitUntilIdle();
 
   const std::vector<HWND> controls = ChildrenOf(main);
   // The 35 controls, and no more besides the pickers' own parts.
