@@ -173,10 +173,9 @@ constexpr bool Shows(form::ControlKind kind) {
 // Whether `name` is a row of the description that a `Widget` can hold.
 template <typename Widget>
 constexpr bool IsRowFor(std::string_view name) {
-  // By index, not through FindControl's pointer: GCC's sanitizer builds
-  // cannot compare that pointer in a constant expression.
-  for (std::size_t i = 0; i < form::kTForm1Controls.size(); ++i) {
-    const form::Control& row = form::kTForm1Controls.at(i);
+  // Not through FindControl: GCC's sanitizer builds cannot compare the
+  // pointer it returns with nullptr in a constant expression.
+  for (const form::Control& row : form::kTForm1Controls) {
     if (row.name == name) return Shows<Widget>(row.kind);
   }
   return false;
