@@ -14,6 +14,7 @@
 #include "panel/trace_file.h"
 #include "platform/wide_text.h"
 #include "win32/wide.h"
+#include "win32/window_class.h"
 
 namespace win32 {
 namespace {
@@ -127,34 +128,14 @@ std::wstring AskSavePath(HWND owner) {
   return file.c_str();
 }
 
-// The button class paints no background of its own, so a group box would
-// show whatever lay there before.
 LRESULT CALLBACK EraseWithFace(HWND window, UINT message, WPARAM wparam,
                                LPARAM lparam, UINT_PTR /*id*/,
                                DWORD_PTR /*data*/) {
   if (message == WM_ERASEBKGND) {
-    RECT rect{};
-    GetClientRect(window, &rect);
-    FillRect(reinterpret_cast<HDC>(wparam), &rect,
-             GetSysColorBrush(COLOR_BTNFACE));
-    return TRUE;
+    return win32::PaintFace(window, reinterpret_cast<HDC>(wparam));
   }
   if (message == WM_NCDESTROY) RemoveWindowSubclass(window, &EraseWithFace, 1);
   return DefSubclassProc(window, message, wparam, lparam);
-}
-
-void RegisterWindowClass(WNDPROC procedure) {
-  static const bool registered = [procedure] {
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = procedure;
-    window_class.hInstance = GetModuleHandleW(nullptr);
-    window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    window_class.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    window_class.lpszClassName = kWindowClass;
-    return RegisterClassExW(&window_class) != 0;
-  }();
-  (void)registered;
 }
 
 }  // namespace
@@ -169,7 +150,7 @@ EncoderPanel::EncoderPanel(cardlib::CardLibrary& library,
       clock_(clock),
       controls_(controls),
       reports_(reports != nullptr ? *reports : own_reports_) {
-  RegisterWindowClass(&EncoderPanel::WindowProc);
+  win32::RegisterFaceWindowClass(kWindowClass, &EncoderPanel::WindowProc);
   choose_save_path_ = [this] { return AskSavePath(handle_); };
 
   // The dialogs' own face, so the panel reads like the system's boxes.

@@ -11,6 +11,7 @@
 #include "platform/gb2312.h"
 #include "platform/wide_text.h"
 #include "win32/wide.h"
+#include "win32/window_class.h"
 
 namespace {
 
@@ -108,23 +109,6 @@ bool IsWindowOfClass(HWND window, const wchar_t* name) {
   return lstrcmpiW(buffer.data(), name) == 0;
 }
 
-void RegisterWindowClass() {
-  static const bool registered = [] {
-    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
-                                  ICC_DATE_CLASSES | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&controls);
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = DefWindowProcW;
-    window_class.hInstance = GetModuleHandleW(nullptr);
-    window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    window_class.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    window_class.lpszClassName = kWindowClass;
-    return RegisterClassExW(&window_class) != 0;
-  }();
-  (void)registered;
-}
-
 }  // namespace
 
 TForm1::TForm1(cardlib::CardLibrary& library, const platform::Clock& clock,
@@ -139,7 +123,7 @@ TForm1::TForm1(cardlib::CardLibrary& library, const platform::Clock& clock,
                                                    cursor_, clock_)),
       face_brush_(GetSysColorBrush(COLOR_BTNFACE)),
       checkout_moment_(clock_.Now()) {
-  RegisterWindowClass();
+  win32::RegisterFaceWindowClass(kWindowClass, DefWindowProcW);
   // A dialog frame: caption and close box, no minimise or maximise box,
   // fixed size.
   constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
@@ -336,14 +320,8 @@ LRESULT CALLBACK TForm1::ForwardingProc(HWND window, UINT message,
     case WM_CTLCOLORBTN:
       return reinterpret_cast<TForm1*>(data)->HandleMessage(message, wparam,
                                                             lparam);
-    case WM_ERASEBKGND: {
-      // The button class paints no background of its own.
-      RECT rect{};
-      GetClientRect(window, &rect);
-      FillRect(reinterpret_cast<HDC>(wparam), &rect,
-               GetSysColorBrush(COLOR_BTNFACE));
-      return TRUE;
-    }
+    case WM_ERASEBKGND:
+      return win32::PaintFace(window, reinterpret_cast<HDC>(wparam));
     case WM_NCDESTROY:
       RemoveWindowSubclass(window, &TForm1::ForwardingProc, 1);
       break;
