@@ -30,6 +30,13 @@ bool Fail(const char* why) {
 }
 
 bool CheckAtStart(QWidget& main_window, QWidget& panel, bool shown) {
+  // The window as a whole, frame included, sits in the middle of the
+  // screen's free area (to the pixel that an odd size leaves over).
+  const QPoint offset = main_window.frameGeometry().center() -
+                        main_window.screen()->availableGeometry().center();
+  if (std::abs(offset.x()) > 1 || std::abs(offset.y()) > 1) {
+    return Fail("the main window is not centred");
+  }
   if (!shown) {
     if (panel.isVisible()) return Fail("the panel showed without room");
     main_window.activateWindow();
