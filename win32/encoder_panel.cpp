@@ -34,14 +34,6 @@ constexpr int kTraceMinimumWidth = 200;
 constexpr int kChoiceMinimumWidth = 160;
 constexpr int kLibraryColumnMinimumWidth = 240;
 
-std::wstring WindowText(HWND window) {
-  const int length = GetWindowTextLengthW(window);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const int copied = GetWindowTextW(window, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(std::max(copied, 0)));
-  return text;
-}
-
 // The EDIT control breaks lines only at "\r\n".
 std::wstring WithCrLf(std::string_view utf8) {
   std::wstring text;

@@ -405,11 +405,7 @@ void TForm1::DrawButton(const DRAWITEMSTRUCT& item) {
   }
   DrawFrameControl(item.hDC, &rect, DFC_BUTTON,
                    DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
-  const std::size_t length =
-      static_cast<std::size_t>(GetWindowTextLengthW(item.hwndItem));
-  std::wstring text(length + 1, L'\0');
-  GetWindowTextW(item.hwndItem, text.data(), static_cast<int>(text.size()));
-  text.resize(length);
+  const std::wstring text = win32::WindowText(item.hwndItem);
   RECT text_rect = rect;
   if (pushed) OffsetRect(&text_rect, 1, 1);
   const form::Colour colour = built->row->text_colour;
@@ -430,10 +426,7 @@ void TForm1::DrawButton(const DRAWITEMSTRUCT& item) {
 
 void TForm1::CheckEditText(Built& edit) {
   if (setting_text_) return;
-  const int length = GetWindowTextLengthW(edit.handle);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  GetWindowTextW(edit.handle, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(length));
+  std::wstring text = win32::WindowText(edit.handle);
   // An edit box takes only characters that the library's code page can
   // carry; anything else is refused as it is typed or pasted.
   if (platform::IsGb2312Encodable(platform::Utf8FromWide(text))) {
@@ -547,11 +540,7 @@ bool TForm1::ReadCardAndCheck() {
 }
 
 std::string TForm1::EditText(HWND edit) const {
-  const int length = GetWindowTextLengthW(edit);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  GetWindowTextW(edit, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(length));
-  return platform::Utf8FromWide(text);
+  return platform::Utf8FromWide(win32::WindowText(edit));
 }
 
 void TForm1::SetEditText(HWND edit, std::string_view text) {

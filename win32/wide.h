@@ -1,7 +1,10 @@
-// The program's own texts for the W functions.
+// The program's own texts for the W functions, and a window's text back.
 #ifndef WIN32_WIDE_H_
 #define WIN32_WIDE_H_
 
+#include <windows.h>
+
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -12,6 +15,15 @@ namespace win32 {
 // Our own texts are always valid UTF-8; an invalid one shows as nothing.
 inline std::wstring Widen(std::string_view utf8) {
   return platform::WideFromUtf8(utf8).value_or(std::wstring());
+}
+
+// The text of a window of this program, as long as it is.
+inline std::wstring WindowText(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int copied = GetWindowTextW(window, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(std::max(copied, 0)));
+  return text;
 }
 
 }  // namespace win32

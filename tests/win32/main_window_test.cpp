@@ -18,25 +18,16 @@
 #include "platform/wide_text.h"
 #include "tests/fixtures/fake_card_library.h"
 #include "tests/fixtures/recording_ui.h"
+#include "tests/win32/class_name.h"
+#include "win32/wide.h"
 
 namespace {
 
+using win32_test::ClassOf;
+
 std::string TextOf(HWND window) {
-  std::array<wchar_t, 512> buffer{};
-  const int length =
-      GetWindowTextW(window, buffer.data(), static_cast<int>(buffer.size()));
-  return platform::Utf8FromWide(
-      std::wstring_view(buffer.data(), static_cast<std::size_t>(length)));
+  return platform::Utf8FromWide(win32::WindowText(window));
 }
-
-std::string ClassOf(HWND window) {
-  std::array<wchar_t, 64> buffer{};
-  const int length =
-      GetClassNameW(window, buffer.data(), static_cast<int>(buffer.size()));
-  return platform::Utf8FromWide(
-      std::wstring_view(buffer.data(), static_cast<std::size_t>(length)));
-}
-
 // The class that a control of `kind` must be.
 std::string_view ExpectedClass(form::ControlKind kind) {
   switch (kind) {

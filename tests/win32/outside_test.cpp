@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "platform/wide_text.h"
+#include "tests/win32/class_name.h"
 
 namespace {
+
+using win32_test::ClassOf;
 
 using namespace std::chrono_literals;
 
@@ -38,14 +41,6 @@ std::string TextOf(HWND window) {
   SendMessageTimeoutW(window, WM_GETTEXT, buffer.size(),
                       reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
                       20000, &length);
-  return platform::Utf8FromWide(
-      std::wstring_view(buffer.data(), static_cast<std::size_t>(length)));
-}
-
-std::string ClassOf(HWND window) {
-  std::array<wchar_t, 64> buffer{};
-  const int length =
-      GetClassNameW(window, buffer.data(), static_cast<int>(buffer.size()));
   return platform::Utf8FromWide(
       std::wstring_view(buffer.data(), static_cast<std::size_t>(length)));
 }
