@@ -1,8 +1,9 @@
 /* The nine functions of the lock-card library, as the maker's library
  * exports them and as our simulated encoder exports them too, written once:
  * QUABEL_FUNCTIONS lists each function with its parameters, and the
- * declarations, the pointer types, the program's table, the names and the
- * binder are all made from that list, so a name cannot meet the wrong slot.
+ * declarations, the pointer types, the program's table, the names, the
+ * binder and the description of every argument are all made from that list,
+ * so a name cannot meet the wrong slot.
  * Plain C, so a C caller can include it as it is. */
 #ifndef ABI_QUABEL_H_
 #define ABI_QUABEL_H_
@@ -55,31 +56,71 @@ enum {
   QUABEL_NOT_GUEST_CARD = 3
 };
 
-/* X(name, parameters), in the order the library documents them. */
-#define QUABEL_FUNCTIONS(X)                                                    \
-  X(initializeUSB, (int port))                                                 \
-  X(Buzzer, (int port, int duration))                                          \
-  X(ReadCard, (int port, char* card_data_buf129))                              \
-  X(GuestCard,                                                                 \
-    (int port, int coID, int reserved1, int Dai, int reserved2, int reserved3, \
-     const char* issue_time, const char* checkout_time, const char* LockNo,    \
-     char* card_data_buf257))                                                  \
-  X(CardErase, (int port, int coID, char* card_data_buf257))                   \
-  X(GetCardTypeByCardDataStr, (const char* cardHexStr, char* code))            \
-  X(GetGuestLockNoByCardDataStr,                                               \
-    (int coID, const char* cardHexStr, char* lock_no_buf33))                   \
-  X(GetGuestETimeByCardDataStr,                                                \
-    (int coID, const char* cardHexStr, char* checkout_buf33))                  \
-  X(GetDLLVersion, (char* version_buf257))
+/* Each function's arguments, in the order the library documents them, each
+ * given as one of four kinds, with its name as a trace shows it:
+ *   NUMBER(name)        a 32-bit signed integer passed in;
+ *   TEXT(name)          a NUL-terminated GB2312 text passed in;
+ *   BUFFER(name, size)  a caller-owned buffer of `size` bytes, zero-filled,
+ *                       in which the library leaves a NUL-terminated text;
+ *   CODE(name)          the address of one byte the library writes.
+ * The four kinds are macro parameters, so one list gives C declarations,
+ * argument descriptions, forwarding calls and records alike. */
+#define QUABEL_ARGUMENTS_initializeUSB(NUMBER, TEXT, BUFFER, CODE) \
+  NUMBER(port)
+#define QUABEL_ARGUMENTS_Buzzer(NUMBER, TEXT, BUFFER, CODE) \
+  NUMBER(port), NUMBER(duration)
+#define QUABEL_ARGUMENTS_ReadCard(NUMBER, TEXT, BUFFER, CODE) \
+  NUMBER(port), BUFFER(cardHexStr, QUABEL_CARD_DATA_BUFFER_SIZE)
+#define QUABEL_ARGUMENTS_GuestCard(NUMBER, TEXT, BUFFER, CODE)            \
+  NUMBER(port), NUMBER(coID), NUMBER(reserved1), NUMBER(Dai),             \
+      NUMBER(reserved2), NUMBER(reserved3), TEXT(issueTime), TEXT(eTime), \
+      TEXT(LockNo), BUFFER(cardHexStr, QUABEL_TEXT_BUFFER_SIZE)
+#define QUABEL_ARGUMENTS_CardErase(NUMBER, TEXT, BUFFER, CODE) \
+  NUMBER(port), NUMBER(coID), BUFFER(cardHexStr, QUABEL_TEXT_BUFFER_SIZE)
+#define QUABEL_ARGUMENTS_GetCardTypeByCardDataStr(NUMBER, TEXT, BUFFER, CODE) \
+  TEXT(cardHexStr), CODE(cardType)
+#define QUABEL_ARGUMENTS_GetGuestLockNoByCardDataStr(NUMBER, TEXT, BUFFER, \
+                                                     CODE)                 \
+  NUMBER(coID), TEXT(cardHexStr), BUFFER(LockNo, QUABEL_SHORT_BUFFER_SIZE)
+#define QUABEL_ARGUMENTS_GetGuestETimeByCardDataStr(NUMBER, TEXT, BUFFER, \
+                                                    CODE)                 \
+  NUMBER(coID), TEXT(cardHexStr), BUFFER(eTime, QUABEL_SHORT_BUFFER_SIZE)
+#define QUABEL_ARGUMENTS_GetDLLVersion(NUMBER, TEXT, BUFFER, CODE) \
+  BUFFER(version, QUABEL_TEXT_BUFFER_SIZE)
+
+/* X(name) for each function, in the order the library documents them;
+ * QUABEL_ARGUMENTS(name, NUMBER, TEXT, BUFFER, CODE) gives its arguments. */
+#define QUABEL_FUNCTIONS(X)                                                   \
+  X(initializeUSB)                                                            \
+  X(Buzzer)                                                                   \
+  X(ReadCard)                                                                 \
+  X(GuestCard)                                                                \
+  X(CardErase)                                                                \
+  X(GetCardTypeByCardDataStr)                                                 \
+  X(GetGuestLockNoByCardDataStr)                                              \
+  X(GetGuestETimeByCardDataStr)                                               \
+  X(GetDLLVersion)
+#define QUABEL_ARGUMENTS(name, NUMBER, TEXT, BUFFER, CODE) \
+  QUABEL_ARGUMENTS_##name(NUMBER, TEXT, BUFFER, CODE)
+
+/* The C parameters of each kind, and of a whole function. */
+#define QUABEL_C_NUMBER(name) int name
+#define QUABEL_C_TEXT(name) const char* name
+#define QUABEL_C_BUFFER(name, size) char* name
+#define QUABEL_C_CODE(name) char* name
+#define QUABEL_PARAMETERS(name)                                       \
+  (QUABEL_ARGUMENTS(name, QUABEL_C_NUMBER, QUABEL_C_TEXT, QUABEL_C_BUFFER, \
+                    QUABEL_C_CODE))
 
 /* The declarations; a definition that strays from them does not compile. */
-#define QUABEL_DECLARE(name, params) QUABEL_API int QUABEL_CALL name params;
+#define QUABEL_DECLARE(name) \
+  QUABEL_API int QUABEL_CALL name QUABEL_PARAMETERS(name);
 QUABEL_FUNCTIONS(QUABEL_DECLARE)
 #undef QUABEL_DECLARE
 
 /* name_fn: the pointer type of each, for binding it by name at run time. */
-#define QUABEL_POINTER_TYPE(name, params) \
-  typedef int(QUABEL_CALL * name##_fn) params;
+#define QUABEL_POINTER_TYPE(name) \
+  typedef int(QUABEL_CALL * name##_fn) QUABEL_PARAMETERS(name);
 QUABEL_FUNCTIONS(QUABEL_POINTER_TYPE)
 #undef QUABEL_POINTER_TYPE
 

@@ -17,6 +17,26 @@ extern "C" {
 
 /* NOLINTBEGIN(readability-identifier-naming, modernize-use-using) */
 
+/* The simulator's own statuses, beside 0 and the positive codes of
+ * quabel.h: each one reason, so a test tool sees exactly why a call was
+ * refused. QuabelSim_StatusMeaning gives the full text of each. */
+enum QuabelSimStatus {
+  QUABEL_SIM_PORT_NOT_OPEN = -1,       /* port not open, or not port 1 */
+  QUABEL_SIM_NO_SUCH_PORT = -2,        /* initializeUSB: only port 1 exists */
+  QUABEL_SIM_NO_CARD = -3,             /* no card in the field */
+  QUABEL_SIM_READ_FAULT = -4,          /* the "read fails" fault is on */
+  QUABEL_SIM_CARD_OF_OTHER_HOTEL = -5, /* another hotel's card: not written */
+  QUABEL_SIM_CARD_NOT_WRITABLE = -6,   /* neither blank nor a guest card */
+  QUABEL_SIM_BAD_HOTEL_ID = -7,        /* coID the card cannot store */
+  QUABEL_SIM_BAD_LOCK_NUMBER = -8,     /* LockNo empty, too long or not A-Z0-9 */
+  QUABEL_SIM_BAD_ISSUE_TIME = -9,      /* issueTime not ten digits of a date */
+  QUABEL_SIM_BAD_CHECKOUT_TIME = -10,  /* eTime not ten digits of a date */
+  QUABEL_SIM_BAD_DAI = -11,            /* Dai outside 0-255 */
+  QUABEL_SIM_NO_OUTPUT_BUFFER = -12,   /* a null output pointer: nothing done */
+  QUABEL_SIM_BAD_DECK_INDEX = -13,     /* a deck index outside the deck */
+  QUABEL_SIM_TEXT_NOT_ENCODABLE = -14  /* internal: a text had no GB2312 form */
+};
+
 /* X(return type, name, parameters):
  * - QuabelSim_DeckSize: number of cards in the deck, indices 0 .. size-1;
  * - QuabelSim_CardName: a deck card's name, Chinese with the English name in

@@ -69,26 +69,32 @@ std::string HexBytes(std::string_view bytes) {
 std::optional<std::string> StatusMeaning(std::string_view function,
                                          std::int32_t status) {
   if (status == QUABEL_OK) return "success";
-  if (function == "ReadCard" && status == QUABEL_READ_FAILED) {
-    return "read failure";
+  const std::optional<quabel::FunctionId> id = quabel::FindFunction(function);
+  if (!id) return std::nullopt;
+  switch (*id) {
+    case quabel::FunctionId::ReadCard:
+      if (status == QUABEL_READ_FAILED) return "read failure";
+      return std::nullopt;
+    case quabel::FunctionId::GetCardTypeByCardDataStr:
+      return "invalid card data";
+    case quabel::FunctionId::GetGuestLockNoByCardDataStr:
+    case quabel::FunctionId::GetGuestETimeByCardDataStr:
+      switch (ClassifyGuestDecode(status)) {
+        case GuestDecodeOutcome::kDecoded:
+          return "success";
+        case GuestDecodeOutcome::kInvalidCardData:
+          return "invalid card data";
+        case GuestDecodeOutcome::kCardOfOtherHotel:
+          return "card of another hotel";
+        case GuestDecodeOutcome::kNotGuestCard:
+          return "not a guest card";
+        case GuestDecodeOutcome::kUnrecognised:
+          return "unrecognised";
+      }
+      return std::nullopt;
+    default:
+      return std::nullopt;
   }
-  if (function == "GetCardTypeByCardDataStr") return "invalid card data";
-  if (function == "GetGuestLockNoByCardDataStr" ||
-      function == "GetGuestETimeByCardDataStr") {
-    switch (ClassifyGuestDecode(status)) {
-      case GuestDecodeOutcome::kDecoded:
-        return "success";
-      case GuestDecodeOutcome::kInvalidCardData:
-        return "invalid card data";
-      case GuestDecodeOutcome::kCardOfOtherHotel:
-        return "card of another hotel";
-      case GuestDecodeOutcome::kNotGuestCard:
-        return "not a guest card";
-      case GuestDecodeOutcome::kUnrecognised:
-        return "unrecognised";
-    }
-  }
-  return std::nullopt;
 }
 
 std::string FormatCallRecord(const CallRecord& record,

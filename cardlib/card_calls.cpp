@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <variant>
 
 #include "cardlib/library_text.h"
 #include "platform/gb2312.h"
@@ -24,6 +25,7 @@ class GuardedBuffer {
   }
 
   char* data() { return storage_.data(); }
+  const char* data() const { return storage_.data(); }
   std::size_t size() const { return size_; }
   BufferText Text() const { return TextInBuffer(storage_.data(), size_); }
   bool Overran() const {
@@ -47,13 +49,31 @@ class GuardedBuffer {
   std::vector<char> storage_;
 };
 
-// What a text-returning call hands back: the buffer's bytes, decoded too.
-TextResult Returned(std::int32_t status, const GuardedBuffer& buffer) {
-  const std::string_view bytes = buffer.Text().bytes;
-  return {status, platform::DecodeGb2312(bytes), std::string(bytes)};
+// What the program passes for one input, as the record shows it.
+TracedValue TracedInput(const quabel::Argument& argument,
+                        const CallInput& input) {
+  if (const auto* number = std::get_if<std::int32_t>(&input)) {
+    return TracedNumber(std::string(argument.name), *number);
+  }
+  return TracedText(std::string(argument.name),
+                    std::get<LibraryText>(input).bytes());
 }
 
-TextResult NotCalled() { return {0, "", "", false}; }
+// True when `inputs` are the numbers and texts `function` takes, in order.
+bool InputsMatch(const quabel::Function& function,
+                 std::span<const CallInput> inputs) {
+  std::size_t next = 0;
+  for (const quabel::Argument& argument : function.arguments) {
+    if (!argument.input()) continue;
+    if (next == inputs.size()) return false;
+    const bool is_number = std::holds_alternative<std::int32_t>(inputs[next]);
+    if (is_number != (argument.kind == quabel::ArgumentKind::kNumber)) {
+      return false;
+    }
+    ++next;
+  }
+  return next == inputs.size();
+}
 
 }  // namespace
 
@@ -100,34 +120,98 @@ void CardLibrary::Report(const CallRecord& record) {
   if (observer_ != nullptr) observer_->OnCall(record);
 }
 
+CallRecord CardLibrary::Call(quabel::FunctionId function,
+                             std::span<const CallInput> inputs,
+                             std::span<char> in_out) {
+  const quabel::Function& described = quabel::Describe(function);
+  CallRecord record{std::string(described.name), {}, {}, 0, false};
+  if (!InputsMatch(described, inputs)) {
+    Report(record);
+    return record;
+  }
+  bool sendable = true;
+  std::size_t next_input = 0;
+  for (const quabel::Argument& argument : described.arguments) {
+    if (!argument.input()) continue;
+    const CallInput& input = inputs[next_input++];
+    record.arguments.push_back(TracedInput(argument, input));
+    if (const auto* text = std::get_if<LibraryText>(&input)) {
+      sendable = sendable && text->sendable();
+    }
+  }
+  if (!sendable) {
+    Report(record);
+    return record;
+  }
+
+  std::vector<GuardedBuffer> buffers;
+  buffers.reserve(described.arguments.size());
+  std::vector<quabel::RawArgument> raw;
+  raw.reserve(described.arguments.size());
+  next_input = 0;
+  for (const quabel::Argument& argument : described.arguments) {
+    if (argument.input()) {
+      const CallInput& input = inputs[next_input++];
+      if (const auto* number = std::get_if<std::int32_t>(&input)) {
+        raw.push_back(quabel::Raw(*number));
+      } else {
+        raw.push_back(
+            quabel::Raw(std::get<LibraryText>(input).bytes().c_str()));
+      }
+      continue;
+    }
+    GuardedBuffer& buffer = buffers.emplace_back(argument.size);
+    if (!in_out.empty() && argument.kind == quabel::ArgumentKind::kBuffer) {
+      std::copy_n(in_out.begin(), std::min(in_out.size(), argument.size),
+                  buffer.data());
+    }
+    raw.push_back(quabel::Raw(buffer.data()));
+  }
+
+  record.status = CallTable(table_, function, raw);
+  record.called = true;
+  std::size_t next_buffer = 0;
+  for (const quabel::Argument& argument : described.arguments) {
+    if (argument.input()) continue;
+    const GuardedBuffer& buffer = buffers[next_buffer++];
+    TracedValue traced = buffer.Trace(std::string(argument.name));
+    if (argument.kind == quabel::ArgumentKind::kCode) {
+      // One byte, not a text: kept whatever it is, NUL included.
+      traced.bytes = std::string(1, buffer.data()[0]);
+      traced.terminated = true;
+    } else if (!in_out.empty()) {
+      std::copy_n(buffer.data(), std::min(in_out.size(), argument.size),
+                  in_out.begin());
+    }
+    record.outputs.push_back(std::move(traced));
+  }
+  Report(record);
+  return record;
+}
+
+TextResult CardLibrary::TextCall(quabel::FunctionId function,
+                                 std::span<const CallInput> inputs) {
+  CallRecord record = Call(function, inputs);
+  if (!record.called) return {0, "", "", false};
+  std::string bytes = std::move(record.outputs.front().bytes);
+  std::string text = platform::DecodeGb2312(bytes);
+  return {record.status, std::move(text), std::move(bytes), true};
+}
+
 std::int32_t CardLibrary::InitializeUsb(std::int32_t port) {
-  const std::int32_t status = table_.initializeUSB(port);
-  Report({"initializeUSB", {TracedNumber("port", port)}, {}, status});
-  return status;
+  const CallInput inputs[] = {port};
+  return Call(quabel::FunctionId::initializeUSB, inputs).status;
 }
 
 std::int32_t CardLibrary::Buzzer(std::int32_t port, std::int32_t duration) {
-  const std::int32_t status = table_.Buzzer(port, duration);
-  Report({"Buzzer",
-          {TracedNumber("port", port), TracedNumber("duration", duration)},
-          {},
-          status});
-  return status;
+  const CallInput inputs[] = {port, duration};
+  return Call(quabel::FunctionId::Buzzer, inputs).status;
 }
 
 std::int32_t CardLibrary::ReadCard(
     std::int32_t port, std::span<char, kCardDataBufferSize> card_data_buf) {
-  // The library writes into a guarded copy; the caller's buffer takes all of
-  // its bytes afterwards, so what the library left alone keeps its old text.
-  GuardedBuffer buffer(card_data_buf.size());
-  std::copy(card_data_buf.begin(), card_data_buf.end(), buffer.data());
-  const std::int32_t status = table_.ReadCard(port, buffer.data());
-  std::copy_n(buffer.data(), card_data_buf.size(), card_data_buf.begin());
-  Report({"ReadCard",
-          {TracedNumber("port", port)},
-          {buffer.Trace("cardHexStr")},
-          status});
-  return status;
+  const CallInput inputs[] = {port};
+  return Call(quabel::FunctionId::ReadCard, inputs, card_data_buf).status;
 }
 
 TextResult CardLibrary::GuestCard(std::int32_t port, std::int32_t co_id,
@@ -137,110 +221,46 @@ TextResult CardLibrary::GuestCard(std::int32_t port, std::int32_t co_id,
                                   std::string_view issue_time,
                                   std::string_view checkout_time,
                                   std::string_view lock_no) {
-  const LibraryText issue = LibraryText::FromUtf8(issue_time);
-  const LibraryText checkout = LibraryText::FromUtf8(checkout_time);
-  const LibraryText lock = LibraryText::FromUtf8(lock_no);
-  CallRecord record{
-      "GuestCard",
-      {TracedNumber("port", port), TracedNumber("coID", co_id),
-       TracedNumber("reserved", reserved1), TracedNumber("Dai", dai),
-       TracedNumber("reserved", reserved2), TracedNumber("reserved", reserved3),
-       TracedText("issueTime", issue.bytes()),
-       TracedText("eTime", checkout.bytes()),
-       TracedText("LockNo", lock.bytes())},
-      {},
-      0,
-      false};
-  if (!issue.sendable() || !checkout.sendable() || !lock.sendable()) {
-    Report(record);
-    return NotCalled();
-  }
-  GuardedBuffer buffer(kTextBufferSize);
-  record.status = table_.GuestCard(
-      port, co_id, reserved1, dai, reserved2, reserved3, issue.bytes().c_str(),
-      checkout.bytes().c_str(), lock.bytes().c_str(), buffer.data());
-  record.called = true;
-  record.outputs.push_back(buffer.Trace("cardHexStr"));
-  Report(record);
-  return Returned(record.status, buffer);
+  const CallInput inputs[] = {port,
+                              co_id,
+                              reserved1,
+                              dai,
+                              reserved2,
+                              reserved3,
+                              LibraryText::FromUtf8(issue_time),
+                              LibraryText::FromUtf8(checkout_time),
+                              LibraryText::FromUtf8(lock_no)};
+  return TextCall(quabel::FunctionId::GuestCard, inputs);
 }
 
 TextResult CardLibrary::CardErase(std::int32_t port, std::int32_t co_id) {
-  GuardedBuffer buffer(kTextBufferSize);
-  const std::int32_t status = table_.CardErase(port, co_id, buffer.data());
-  Report({"CardErase",
-          {TracedNumber("port", port), TracedNumber("coID", co_id)},
-          {buffer.Trace("cardHexStr")},
-          status});
-  return Returned(status, buffer);
+  const CallInput inputs[] = {port, co_id};
+  return TextCall(quabel::FunctionId::CardErase, inputs);
 }
 
 CardTypeResult CardLibrary::GetCardTypeByCardDataStr(
     const LibraryText& card_hex_str) {
-  CallRecord record{"GetCardTypeByCardDataStr",
-                    {TracedText("cardHexStr", card_hex_str.bytes())},
-                    {},
-                    0,
-                    false};
-  if (!card_hex_str.sendable()) {
-    Report(record);
-    return {0, 0, false};
-  }
-  GuardedBuffer code(1);
-  record.status = table_.GetCardTypeByCardDataStr(card_hex_str.bytes().c_str(),
-                                                  code.data());
-  record.called = true;
-  TracedValue traced = code.Trace("cardType");
-  // One byte, not a text: show it whatever it is, NUL included.
-  traced.bytes = std::string(1, code.data()[0]);
-  traced.terminated = true;
-  record.outputs.push_back(std::move(traced));
-  Report(record);
-  return {record.status, code.data()[0]};
-}
-
-TextResult CardLibrary::DecodeGuestField(std::string_view function,
-                                         GetGuestLockNoByCardDataStr_fn fn,
-                                         std::string_view output_name,
-                                         std::int32_t co_id,
-                                         const LibraryText& card_hex_str) {
-  CallRecord record{std::string(function),
-                    {TracedNumber("coID", co_id),
-                     TracedText("cardHexStr", card_hex_str.bytes())},
-                    {},
-                    0,
-                    false};
-  if (!card_hex_str.sendable()) {
-    Report(record);
-    return NotCalled();
-  }
-  GuardedBuffer buffer(kShortBufferSize);
-  record.status = fn(co_id, card_hex_str.bytes().c_str(), buffer.data());
-  record.called = true;
-  record.outputs.push_back(buffer.Trace(std::string(output_name)));
-  Report(record);
-  return Returned(record.status, buffer);
+  const CallInput inputs[] = {card_hex_str};
+  const CallRecord record =
+      Call(quabel::FunctionId::GetCardTypeByCardDataStr, inputs);
+  if (!record.called) return {0, 0, false};
+  return {record.status, record.outputs.front().bytes.front(), true};
 }
 
 TextResult CardLibrary::GetGuestLockNoByCardDataStr(
     std::int32_t co_id, const LibraryText& card_hex_str) {
-  return DecodeGuestField("GetGuestLockNoByCardDataStr",
-                          table_.GetGuestLockNoByCardDataStr, "LockNo", co_id,
-                          card_hex_str);
+  const CallInput inputs[] = {co_id, card_hex_str};
+  return TextCall(quabel::FunctionId::GetGuestLockNoByCardDataStr, inputs);
 }
 
 TextResult CardLibrary::GetGuestETimeByCardDataStr(
     std::int32_t co_id, const LibraryText& card_hex_str) {
-  return DecodeGuestField("GetGuestETimeByCardDataStr",
-                          table_.GetGuestETimeByCardDataStr, "eTime", co_id,
-                          card_hex_str);
+  const CallInput inputs[] = {co_id, card_hex_str};
+  return TextCall(quabel::FunctionId::GetGuestETimeByCardDataStr, inputs);
 }
 
 TextResult CardLibrary::GetDLLVersion() {
-  GuardedBuffer buffer(kTextBufferSize);
-  const std::int32_t status = table_.GetDLLVersion(buffer.data());
-  Report({"GetDLLVersion", {}, {buffer.Trace("version")}, status});
-  return Returned(status, buffer);
+  return TextCall(quabel::FunctionId::GetDLLVersion, {});
 }
 
 }  // namespace cardlib

@@ -1,7 +1,9 @@
-// The program's one way into the lock-card library: each call gets fresh,
-// zero-filled buffers of the documented sizes with guard bytes behind them,
-// texts are converted between UTF-8 and GB2312 here and nowhere else, and
-// every call can be reported to an observer (the encoder panel's trace).
+// The program's one way into the lock-card library: one generic path, made
+// from the calls' description, gives each call fresh, zero-filled buffers of
+// the documented sizes with guard bytes behind them, converts the texts it
+// passes and returns between UTF-8 and GB2312, and reports every call to an
+// observer (the encoder panel's trace). The typed calls below are that path
+// with the program's own argument types.
 #ifndef CARDLIB_CARD_CALLS_H_
 #define CARDLIB_CARD_CALLS_H_
 
@@ -12,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "cardlib/library_table.h"
@@ -75,6 +78,10 @@ class CallObserver {
   virtual void OnCall(const CallRecord& record) = 0;
 };
 
+// One input of a call, in the order of the function's inputs (its numbers
+// and texts; the outputs are the call's own).
+using CallInput = std::variant<std::int32_t, LibraryText>;
+
 struct TextResult {
   std::int32_t status = 0;  // meaningless unless called
   std::string text;         // UTF-8, decoded from what the buffer held
@@ -106,6 +113,16 @@ class CardLibrary {
   // nullptr stops reporting. The observer must outlive its registration.
   void SetObserver(CallObserver* observer) { observer_ = observer; }
 
+  // Calls `function` with `inputs`, one per number or text it takes, in
+  // order, and reports the call. A text with no GB2312 form, or inputs that
+  // do not match the function, and nothing is called. `in_out`, when given,
+  // is the caller's own buffer for the function's one output buffer: the
+  // library sees its earlier contents and it takes all of the library's
+  // bytes afterwards.
+  CallRecord Call(quabel::FunctionId function,
+                  std::span<const CallInput> inputs,
+                  std::span<char> in_out = {});
+
   std::int32_t InitializeUsb(std::int32_t port);
   std::int32_t Buzzer(std::int32_t port, std::int32_t duration);
   // The library writes into `card_data_buf` itself: what it does not
@@ -128,11 +145,9 @@ class CardLibrary {
 
  private:
   void Report(const CallRecord& record);
-  // The lock number and check-out time decoders share one signature.
-  TextResult DecodeGuestField(std::string_view function,
-                              GetGuestLockNoByCardDataStr_fn fn,
-                              std::string_view output_name, std::int32_t co_id,
-                              const LibraryText& card_hex_str);
+  // The outcome of a call whose one output is a text.
+  TextResult TextCall(quabel::FunctionId function,
+                      std::span<const CallInput> inputs);
 
   CardLibraryTable table_;
   CallObserver* observer_ = nullptr;

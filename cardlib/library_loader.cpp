@@ -1,8 +1,12 @@
 #include "cardlib/library_loader.h"
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -15,7 +19,6 @@
 #include <dlfcn.h>
 #include <link.h>
 
-#include <filesystem>
 #include <system_error>
 #endif
 
@@ -42,26 +45,45 @@ std::wstring ModulePath(HMODULE module) {
   return {};
 }
 
+bool IsPath(const std::string& name) {
+  return name.find_first_of("/\\:") != std::string::npos;
+}
+
+// A bare name is looked for beside the program first, whatever the system's
+// search order says: the file found there, or empty.
+std::wstring BesideProgram(const std::wstring& name) {
+  const std::wstring program = ModulePath(nullptr);
+  const std::size_t folder_end = program.find_last_of(L"\\/");
+  if (folder_end == std::wstring::npos) return {};
+  std::wstring beside = program.substr(0, folder_end + 1) + name;
+  if (GetFileAttributesW(beside.c_str()) == INVALID_FILE_ATTRIBUTES) return {};
+  return beside;
+}
+
+// The file a name stands for, where it can be known before loading.
+std::string FileToOpen(const std::string& name) {
+  if (IsPath(name)) return name;
+  std::optional<std::wstring> wide = platform::WideFromUtf8(name);
+  if (!wide) return {};
+  const std::wstring beside = BesideProgram(*wide);
+  return beside.empty() ? std::string() : platform::Utf8FromWide(beside);
+}
+
 void* OpenLibrary(const std::string& name) {
   std::optional<std::wstring> wide = platform::WideFromUtf8(name);
   if (!wide) {
     SetLastError(ERROR_NO_UNICODE_TRANSLATION);
     return nullptr;
   }
-  if (name.find_first_of("/\\:") != std::string::npos) {
+  if (IsPath(name)) {
     std::replace(wide->begin(), wide->end(), L'/', L'\\');
     return reinterpret_cast<void*>(LoadLibraryW(wide->c_str()));
   }
-  // A bare name is looked for beside the program first, whatever the
-  // system's search order says, then through that search.
-  const std::wstring program = ModulePath(nullptr);
-  const std::size_t folder_end = program.find_last_of(L"\\/");
-  if (folder_end != std::wstring::npos) {
-    const std::wstring beside = program.substr(0, folder_end + 1) + *wide;
-    if (GetFileAttributesW(beside.c_str()) != INVALID_FILE_ATTRIBUTES) {
-      return reinterpret_cast<void*>(LoadLibraryExW(
-          beside.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
-    }
+  // Then through the system's search.
+  const std::wstring beside = BesideProgram(*wide);
+  if (!beside.empty()) {
+    return reinterpret_cast<void*>(
+        LoadLibraryExW(beside.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
   }
   return reinterpret_cast<void*>(LoadLibraryW(wide->c_str()));
 }
@@ -113,6 +135,11 @@ std::string BesideProgram(const std::string& name) {
   return {};
 }
 
+// The file a name stands for, where it can be known before loading.
+std::string FileToOpen(const std::string& name) {
+  return name.find('/') != std::string::npos ? name : BesideProgram(name);
+}
+
 void* OpenLibrary(const std::string& name) {
   const std::string beside = BesideProgram(name);
   return dlopen(beside.empty() ? name.c_str() : beside.c_str(),
@@ -134,13 +161,49 @@ std::string OpenedPath(void* handle, const std::string& fallback) {
 }
 #endif
 
-// Function pointers of different types cannot be assigned from void* without
-// a cast; this keeps that cast in one place.
-template <typename Fn>
-bool Bind(void* handle, std::string_view name, Fn& slot) {
-  void* symbol = Symbol(handle, std::string(name).c_str());
-  slot = reinterpret_cast<Fn>(symbol);
-  return symbol != nullptr;
+// The first bytes of the file `path` names, enough for its header; empty
+// when it cannot be read.
+std::string FileHeader(const std::string& path) {
+  constexpr std::size_t kHeaderBytes = 4096;
+#if defined(_WIN32)
+  std::optional<std::wstring> wide = platform::WideFromUtf8(path);
+  if (!wide) return {};
+  std::ifstream file(std::filesystem::path(*wide), std::ios::binary);
+#else
+  std::ifstream file(path, std::ios::binary);
+#endif
+  std::string header(kHeaderBytes, '\0');
+  file.read(header.data(), static_cast<std::streamsize>(header.size()));
+  header.resize(static_cast<std::size_t>(file.gcount()));
+  return header;
+}
+
+// The start of a library file of this system's own format: another
+// system's library is not of the other word size, just foreign.
+#if defined(_WIN32)
+constexpr std::string_view kNativeMagic = "MZ";
+#else
+constexpr std::string_view kNativeMagic =
+    "\x7F"
+    "ELF";
+#endif
+
+std::uint32_t LittleEndian(std::string_view bytes, std::size_t at,
+                           std::size_t width) {
+  std::uint32_t value = 0;
+  for (std::size_t i = width; i > 0; --i) {
+    value = (value << 8) | static_cast<unsigned char>(bytes[at + i - 1]);
+  }
+  return value;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) {
+    if (!text.empty()) text += ", ";
+    text += name;
+  }
+  return text;
 }
 
 }  // namespace
@@ -153,13 +216,58 @@ std::string DefaultLibraryName() {
 #endif
 }
 
+std::optional<int> LibraryBits(std::string_view header) {
+  if (header.size() > 4 && header.substr(0, 4) ==
+                               "\x7F"
+                               "ELF") {
+    switch (header[4]) {
+      case 1:
+        return 32;
+      case 2:
+        return 64;
+      default:
+        return std::nullopt;
+    }
+  }
+  constexpr std::size_t kPeOffsetAt = 0x3C;
+  if (header.size() < kPeOffsetAt + 4 || header.substr(0, 2) != "MZ") {
+    return std::nullopt;
+  }
+  const std::size_t pe = LittleEndian(header, kPeOffsetAt, 4);
+  if (pe > header.size() - 6 ||
+      header.substr(pe, 4) != std::string_view("PE\0\0", 4)) {
+    return std::nullopt;
+  }
+  switch (LittleEndian(header, pe + 4, 2)) {
+    case 0x014C:  // i386
+      return 32;
+    case 0x8664:  // x86-64
+    case 0xAA64:  // ARM64
+      return 64;
+    default:
+      return std::nullopt;
+  }
+}
+
 std::string LoadError::Message() const {
-  if (missing_function.empty()) {
-    return "Cannot load the lock-card library " + library +
+  if (library_bits && *library_bits != ProgramBits()) {
+    const std::string theirs = std::to_string(*library_bits);
+    const std::string ours = std::to_string(ProgramBits());
+    return "门锁接口库 " + library + " 是" + theirs + "位的，本程序是" + ours +
+           "位的，需要" + ours + "位的门锁接口库\nThe lock-card library " +
+           library + " is a " + theirs + "-bit library; this program is " +
+           ours + "-bit and needs a " + ours + "-bit one";
+  }
+  if (missing_functions.empty()) {
+    return "无法加载门锁接口库 " + library +
+           (detail.empty() ? std::string() : "：" + detail) +
+           "\nCannot load the lock-card library " + library +
            (detail.empty() ? std::string() : ": " + detail);
   }
-  return "The lock-card library " + library + " has no function " +
-         missing_function;
+  const std::string names = Joined(missing_functions);
+  return "门锁接口库 " + library + " 缺少函数：" + names +
+         "\nThe lock-card library " + library + " has no function" +
+         (missing_functions.size() > 1 ? "s " : " ") + names;
 }
 
 LoadedLibrary::LoadedLibrary(void* handle, CardLibraryTable table,
@@ -175,23 +283,26 @@ void* LoadedLibrary::FindSymbol(const char* name) const {
 LoadResult LoadCardLibrary(const std::string& name) {
   void* handle = OpenLibrary(name);
   if (handle == nullptr) {
-    return {nullptr, LoadError{name, "", LastLoaderError()}};
+    LoadError error{name, {}, LastLoaderError(), std::nullopt};
+    // The system's words for a library of the other word size ("wrong ELF
+    // class", "not a valid Win32 application") do not say so plainly.
+    const std::string file = FileToOpen(name);
+    const std::string header = file.empty() ? std::string() : FileHeader(file);
+    if (header.starts_with(kNativeMagic)) {
+      error.library_bits = LibraryBits(header);
+    }
+    return {nullptr, std::move(error)};
   }
   const std::string path = OpenedPath(handle, name);
-  CardLibraryTable table;
-  std::string missing;
-  const bool all = BindEach(table, [&](std::string_view function, auto& slot) {
-    if (Bind(handle, function, slot)) return true;
-    missing = function;
-    return false;
-  });
-  if (!all) {
-    CloseLibrary(handle);
-    return {nullptr, LoadError{path, missing, ""}};
+  std::unique_ptr<LoadedLibrary> library(
+      new LoadedLibrary(handle, CardLibraryTable{}, path));
+  std::vector<std::string> missing =
+      BindAll(library->table_,
+              [&](const char* symbol) { return Symbol(handle, symbol); });
+  if (!missing.empty()) {
+    return {nullptr, LoadError{path, std::move(missing), "", std::nullopt}};
   }
-  return {
-      std::unique_ptr<LoadedLibrary>(new LoadedLibrary(handle, table, path)),
-      std::nullopt};
+  return {std::move(library), std::nullopt};
 }
 
 }  // namespace cardlib

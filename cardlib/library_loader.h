@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cardlib/library_table.h"
 
@@ -15,13 +17,24 @@ namespace cardlib {
 std::string DefaultLibraryName();
 
 struct LoadError {
-  std::string library;           // the name or path asked for
-  std::string missing_function;  // empty when the library itself is missing
-  std::string detail;            // the system loader's own words
+  std::string library;  // the name or path asked for, or the file opened
+  // Every function the library lacks, in the library's documented order;
+  // empty when the library itself could not be loaded.
+  std::vector<std::string> missing_functions;
+  std::string detail;  // the system loader's own words
+  // Set when the file is a library for another word size than the
+  // program's: 32 or 64.
+  std::optional<int> library_bits;
 
-  // One line naming the library and what is missing.
+  // Two lines, Chinese then English, naming the library and what is wrong.
   std::string Message() const;
 };
+
+// The word size a library file was built for, read from its header (ELF or
+// PE); no value for anything else.
+std::optional<int> LibraryBits(std::string_view header);
+// The program's own word size.
+constexpr int ProgramBits() { return static_cast<int>(sizeof(void*) * 8); }
 
 // An opened library with its nine functions bound. Closes it on destruction,
 // so it must outlive every use of its table.

@@ -25,12 +25,7 @@ std::optional<std::string> AskForText(Ask ask) {
 std::optional<SimulatorControls> SimulatorControls::Find(
     const std::function<void*(const char*)>& find_symbol) {
   SimulatorControls controls;
-  Table& table = controls.table_;
-#define CARDLIB_SIM_BIND(result, name, params)                  \
-  table.name = reinterpret_cast<name##_fn>(find_symbol(#name)); \
-  if (table.name == nullptr) return std::nullopt;
-  QUABEL_SIM_FUNCTIONS(CARDLIB_SIM_BIND)
-#undef CARDLIB_SIM_BIND
+  if (!BindAll(controls.table_, find_symbol).empty()) return std::nullopt;
   return controls;
 }
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "abi/quabel_sim.h"
 #include "cardlib/call_trace.h"
+#include "cardlib/library_table.h"
 
 namespace cardlib {
 
@@ -28,7 +28,6 @@ class SimulatorControls {
   std::string CardData(int index) const;
   int CardInField() const;        // deck index, or -1 for none
   bool PutCard(int index) const;  // -1 takes the card away
-  bool TakeCardAway() const { return PutCard(-1); }
   void SetReadFails(bool on) const;
   bool ReadFails() const;
   // What the simulator means by `status` from the library function
@@ -40,16 +39,7 @@ class SimulatorControls {
   MeaningSource Meanings() const;
 
  private:
-  // One pointer per control function, named after the export it binds.
-  // NOLINTBEGIN(readability-identifier-naming)
-  struct Table {
-#define CARDLIB_SIM_SLOT(result, name, params) name##_fn name = nullptr;
-    QUABEL_SIM_FUNCTIONS(CARDLIB_SIM_SLOT)
-#undef CARDLIB_SIM_SLOT
-  };
-  // NOLINTEND(readability-identifier-naming)
-
-  Table table_;
+  SimulatorTable table_;
 };
 
 }  // namespace cardlib

@@ -29,8 +29,9 @@ class CardOperations {
   // Reads the card on the encoder into CardDataBuf. True when a card was
   // read and lies on the encoder; otherwise the reason has been reported.
   bool ReadCardAndCheck();
-  // The text that CardDataBuf holds, up to its first NUL.
-  std::string CardDataText() const;
+  // The text that CardDataBuf holds, up to its first NUL, as of the last
+  // read.
+  const std::string& CardDataText() const { return card_data_text_; }
 
   void ShowCardRead();         // BitBtn3: serial number and M1 ID
   void ReadHotelIdFromCard();  // Button3: may throw platform::ConversionError
@@ -50,7 +51,7 @@ class CardOperations {
   void ShowCardDataInWindow();
   // Shows a card data string the library returned in edt_CardData and
   // remembers its bytes, so that they can go back exactly as they came.
-  void ShowLibraryCardData(std::string bytes);
+  void ShowLibraryCardData(std::string bytes, std::string utf8);
   // What edt_CardData holds, for the library: the remembered bytes while the
   // box still shows their text, else the box's text in GB2312.
   cardlib::LibraryText CardDataForLibrary() const;
@@ -67,6 +68,9 @@ class CardOperations {
   // The name is the program's own, kept so the code reads as its design does.
   // NOLINTNEXTLINE(readability-identifier-naming)
   std::array<char, cardlib::kCardDataBufferSize> CardDataBuf{};
+  // CardDataBuf's text as the last read left it: its bytes, and decoded.
+  std::string card_data_bytes_;
+  std::string card_data_text_;
   // The last card data string the library returned that edt_CardData was
   // given: the bytes as they came and the UTF-8 the box was given. Decoding
   // is not reversible where the bytes are no GB2312, hence both.

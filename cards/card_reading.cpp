@@ -16,6 +16,10 @@ using platform::ReportIcon;
 bool CardOperations::ReadCardAndCheck() {
   cursor_.SetBusy();
   const std::int32_t status = library_.ReadCard(1, CardDataBuf);
+  // Decoded once per read: the handlers after it look at the text often.
+  card_data_bytes_ = std::string(
+      cardlib::TextInBuffer(CardDataBuf.data(), CardDataBuf.size()).bytes);
+  card_data_text_ = platform::DecodeGb2312(card_data_bytes_);
   bool card_present = false;
   if (status == QUABEL_READ_FAILED) {
     reports_.Show(
@@ -36,18 +40,11 @@ bool CardOperations::ReadCardAndCheck() {
   return card_present;
 }
 
-std::string CardOperations::CardDataText() const {
-  return platform::DecodeGb2312(
-      cardlib::TextInBuffer(CardDataBuf.data(), CardDataBuf.size()).bytes);
-}
-
 void CardOperations::ShowCardDataInWindow() {
-  ShowLibraryCardData(std::string(
-      cardlib::TextInBuffer(CardDataBuf.data(), CardDataBuf.size()).bytes));
+  ShowLibraryCardData(card_data_bytes_, card_data_text_);
 }
 
-void CardOperations::ShowLibraryCardData(std::string bytes) {
-  std::string utf8 = platform::DecodeGb2312(bytes);
+void CardOperations::ShowLibraryCardData(std::string bytes, std::string utf8) {
   window_.SetCardDataText(utf8);
   shown_card_data_ = ShownCardData{std::move(bytes), std::move(utf8)};
 }
@@ -70,7 +67,7 @@ void CardOperations::ReportNotCalled(std::string_view what,
 void CardOperations::ShowCardRead() {
   if (!ReadCardAndCheck()) return;
   ShowCardDataInWindow();
-  const std::string card = CardDataText();
+  const std::string& card = CardDataText();
   std::string text = "发卡流水号：";
   text.append(IssueSerialField(card)).append("\n");
   if (IsM1Card(card)) {
@@ -83,7 +80,7 @@ void CardOperations::ShowCardRead() {
 void CardOperations::ReadHotelIdFromCard() {
   if (!ReadCardAndCheck()) return;
   ShowCardDataInWindow();
-  const std::string card = CardDataText();
+  const std::string& card = CardDataText();
   if (IsBlankCard(card)) {
     window_.SetCoIdText("");
     reports_.Show("此卡是空白卡，请换一张能开门的卡", kDefaultReportCaption,

@@ -31,7 +31,7 @@ void CardOperations::IssueGuestCard() {
     ReportNotCalled("锁号", "GuestCard");
     return;
   }
-  ShowLibraryCardData(result.bytes);
+  ShowLibraryCardData(result.bytes, result.text);
   cursor_.SetNormal();
   if (result.status != QUABEL_OK) {
     reports_.Show("调用发卡函数失败\n" + platform::DecimalText(result.status),
@@ -47,7 +47,7 @@ void CardOperations::EraseCard() {
   cursor_.SetBusy();
   const std::int32_t co_id = platform::TypedNumberOrZero(window_.CoIdText());
   const cardlib::TextResult result = library_.CardErase(1, co_id);
-  ShowLibraryCardData(result.bytes);
+  ShowLibraryCardData(result.bytes, result.text);
   cursor_.SetNormal();
   if (result.status != QUABEL_OK) {
     reports_.Show("注销失败\n" + platform::DecimalText(result.status),

@@ -1,7 +1,7 @@
 #include "simulator/decoding.h"
 
 #include "simulator/card_model.h"
-#include "simulator/status_codes.h"
+#include "abi/quabel_sim.h"
 
 namespace simulator {
 namespace {

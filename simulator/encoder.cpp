@@ -1,6 +1,6 @@
 #include "simulator/encoder.h"
 
-#include "simulator/status_codes.h"
+#include "abi/quabel_sim.h"
 
 namespace simulator {
 namespace {

@@ -14,7 +14,6 @@
 #include "platform/local_clock.h"
 #include "simulator/decoding.h"
 #include "simulator/encoder.h"
-#include "simulator/status_codes.h"
 #include "simulator/status_meanings.h"
 
 namespace {

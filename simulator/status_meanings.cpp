@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "simulator/status_codes.h"
+#include "abi/quabel_calls.h"
+#include "abi/quabel_sim.h"
 
 namespace simulator {
 namespace {
@@ -14,20 +15,28 @@ struct Meaning {
   std::string_view text;
 };
 
-constexpr std::string_view kRead = "ReadCard";
-constexpr std::string_view kWrite = "GuestCard";
-constexpr std::string_view kErase = "CardErase";
-constexpr std::string_view kType = "GetCardTypeByCardDataStr";
-constexpr std::string_view kLockNo = "GetGuestLockNoByCardDataStr";
-constexpr std::string_view kETime = "GetGuestETimeByCardDataStr";
-constexpr std::string_view kVersion = "GetDLLVersion";
+constexpr std::string_view NameOf(quabel::FunctionId id) {
+  return quabel::Describe(id).name;
+}
+constexpr std::string_view kOpen = NameOf(quabel::FunctionId::initializeUSB);
+constexpr std::string_view kBuzzer = NameOf(quabel::FunctionId::Buzzer);
+constexpr std::string_view kRead = NameOf(quabel::FunctionId::ReadCard);
+constexpr std::string_view kWrite = NameOf(quabel::FunctionId::GuestCard);
+constexpr std::string_view kErase = NameOf(quabel::FunctionId::CardErase);
+constexpr std::string_view kType =
+    NameOf(quabel::FunctionId::GetCardTypeByCardDataStr);
+constexpr std::string_view kLockNo =
+    NameOf(quabel::FunctionId::GetGuestLockNoByCardDataStr);
+constexpr std::string_view kETime =
+    NameOf(quabel::FunctionId::GetGuestETimeByCardDataStr);
+constexpr std::string_view kVersion = NameOf(quabel::FunctionId::GetDLLVersion);
 
 // Kept word for word with the README's status table (a test compares them).
 const std::vector<Meaning>& Meanings() {
   static const std::vector<Meaning> kMeanings = {
       {QUABEL_OK,
-       {"initializeUSB", "Buzzer", kRead, kWrite, kErase, kType, kLockNo,
-        kETime, kVersion},
+       {kOpen, kBuzzer, kRead, kWrite, kErase, kType, kLockNo, kETime,
+        kVersion},
        "Success"},
       {QUABEL_READ_FAILED,
        {kRead},
@@ -44,11 +53,9 @@ const std::vector<Meaning>& Meanings() {
        {kLockNo, kETime},
        "Not a guest card (a blank card included)"},
       {QUABEL_SIM_PORT_NOT_OPEN,
-       {"Buzzer", kRead, kWrite, kErase},
+       {kBuzzer, kRead, kWrite, kErase},
        "Port not open (or a port other than 1)"},
-      {QUABEL_SIM_NO_SUCH_PORT,
-       {"initializeUSB"},
-       "No such port: only port 1 exists"},
+      {QUABEL_SIM_NO_SUCH_PORT, {kOpen}, "No such port: only port 1 exists"},
       {QUABEL_SIM_NO_CARD, {kWrite, kErase}, "No card in the field"},
       {QUABEL_SIM_READ_FAULT,
        {kWrite, kErase},

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "abi/quabel_calls.h"
 #include "cardlib/call_trace.h"
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
@@ -41,19 +45,199 @@ TEST(LoaderTest, RefusesALibraryWithoutOneFunctionAndNamesIt) {
   LoadResult result = LoadCardLibrary(TEST_DOUBLE_WITHOUT_ETIME);
   ASSERT_FALSE(result.library);
   ASSERT_TRUE(result.error);
-  EXPECT_EQ(result.error->missing_function, "GetGuestETimeByCardDataStr");
-  EXPECT_NE(result.error->Message().find("GetGuestETimeByCardDataStr"),
-            std::string::npos);
-  EXPECT_NE(result.error->Message().find("quabel_test_double_without_etime"),
+  EXPECT_EQ(result.error->missing_functions,
+            std::vector<std::string>{"GetGuestETimeByCardDataStr"});
+  const std::string path = result.error->library;
+  EXPECT_NE(path.find("quabel_test_double_without_etime"), std::string::npos);
+  EXPECT_EQ(result.error->Message(),
+            "门锁接口库 " + path +
+                " 缺少函数：GetGuestETimeByCardDataStr\n"
+                "The lock-card library " +
+                path + " has no function GetGuestETimeByCardDataStr");
+}
+
+TEST(LoaderTest, NamesEveryFunctionALibraryLacks) {
+  LoadResult result = LoadCardLibrary(TEST_DOUBLE_OPEN_ONLY);
+  ASSERT_TRUE(result.error);
+  const std::vector<std::string> expected = {"Buzzer",
+                                             "ReadCard",
+                                             "GuestCard",
+                                             "CardErase",
+                                             "GetCardTypeByCardDataStr",
+                                             "GetGuestLockNoByCardDataStr",
+                                             "GetGuestETimeByCardDataStr",
+                                             "GetDLLVersion"};
+  EXPECT_EQ(result.error->missing_functions, expected);
+  EXPECT_NE(result.error->Message().find(
+                "has no functions Buzzer, ReadCard, GuestCard, CardErase, "
+                "GetCardTypeByCardDataStr, GetGuestLockNoByCardDataStr, "
+                "GetGuestETimeByCardDataStr, GetDLLVersion"),
             std::string::npos);
 }
 
 TEST(LoaderTest, ReportsAMissingLibraryByName) {
   LoadResult result = LoadCardLibrary("libQuabelNowhere.so");
   ASSERT_TRUE(result.error);
-  EXPECT_TRUE(result.error->missing_function.empty());
+  EXPECT_TRUE(result.error->missing_functions.empty());
+  EXPECT_FALSE(result.error->library_bits);
   EXPECT_NE(result.error->Message().find("libQuabelNowhere.so"),
             std::string::npos);
+}
+
+// The first bytes of a library file for the given word size.
+std::string ElfHeader(char elf_class) {
+  std::string header =
+      "\x7F"
+      "ELF";
+  header += elf_class;
+  header += std::string(60, '\1');
+  return header;
+}
+std::string PeHeader(std::uint16_t machine) {
+  std::string header(0x80 + 24, '\0');
+  header[0] = 'M';
+  header[1] = 'Z';
+  header[0x3C] = static_cast<char>(0x80);
+  header.replace(0x80, 4, std::string("PE\0\0", 4));
+  header[0x84] = static_cast<char>(machine & 0xFF);
+  header[0x85] = static_cast<char>(machine >> 8);
+  return header;
+}
+
+TEST(LoaderTest, ReadsTheWordSizeOfALibraryFromItsHeader) {
+  EXPECT_EQ(LibraryBits(ElfHeader(1)), 32);
+  EXPECT_EQ(LibraryBits(ElfHeader(2)), 64);
+  EXPECT_EQ(LibraryBits(PeHeader(0x014C)), 32);
+  EXPECT_EQ(LibraryBits(PeHeader(0x8664)), 64);
+  EXPECT_EQ(LibraryBits(PeHeader(0x0200)), std::nullopt);  // Itanium
+  EXPECT_EQ(LibraryBits("MZ"), std::nullopt);
+  std::string pe_out_of_range = PeHeader(0x014C);
+  pe_out_of_range[0x3D] = 0x7F;  // e_lfanew far past the bytes read
+  EXPECT_EQ(LibraryBits(pe_out_of_range), std::nullopt);
+  EXPECT_EQ(LibraryBits("#!/bin/sh\n"), std::nullopt);
+  EXPECT_EQ(LibraryBits(""), std::nullopt);
+}
+
+TEST(LoaderTest, SaysPlainlyWhenALibraryHasTheOtherWordSize) {
+  const int other = ProgramBits() == 64 ? 32 : 64;
+  const std::filesystem::path file =
+      std::filesystem::path(testing::TempDir()) / "other_word_size_library";
+  {
+    std::ofstream out(file, std::ios::binary);
+#if defined(_WIN32)
+    out << PeHeader(other == 32 ? 0x014C : 0x8664);
+#else
+    out << ElfHeader(other == 32 ? 1 : 2);
+#endif
+  }
+  LoadResult result = LoadCardLibrary(file.string());
+  std::filesystem::remove(file);
+  ASSERT_TRUE(result.error);
+  EXPECT_EQ(result.error->library_bits, other);
+  const std::string ours = std::to_string(ProgramBits());
+  const std::string theirs = std::to_string(other);
+  EXPECT_NE(result.error->Message().find("是" + theirs + "位的，本程序是" +
+                                         ours + "位的"),
+            std::string::npos)
+      << result.error->Message();
+  EXPECT_NE(result.error->Message().find(
+                "is a " + theirs + "-bit library; this program is " + ours +
+                "-bit and needs a " + ours + "-bit one"),
+            std::string::npos)
+      << result.error->Message();
+}
+
+// --- Every function of the description, everywhere ---------------------------
+
+// Inputs of the right kinds for `function`: numbers 1, 2, ... and texts
+// "T1", "T2", ... in the order it takes them.
+std::vector<CallInput> SampleInputs(const quabel::Function& function) {
+  std::vector<CallInput> inputs;
+  for (const quabel::Argument& argument : function.arguments) {
+    const auto n = static_cast<std::int32_t>(inputs.size() + 1);
+    if (argument.kind == quabel::ArgumentKind::kNumber) {
+      inputs.emplace_back(n);
+    } else if (argument.kind == quabel::ArgumentKind::kText) {
+      inputs.emplace_back(LibraryText::FromUtf8("T" + std::to_string(n)));
+    }
+  }
+  return inputs;
+}
+
+TEST(DescriptionTest, EveryFunctionIsBoundInEveryLibraryAndTestDouble) {
+  fakes::FakeCardLibrary fake;
+  LoadResult simulator = LoadCardLibrary(SIMULATED_ENCODER);
+  LoadResult test_double = LoadCardLibrary(TEST_DOUBLE_COMPLETE);
+  ASSERT_TRUE(simulator.library);
+  ASSERT_TRUE(test_double.library);
+  for (const quabel::Function& function : quabel::kFunctions) {
+    SCOPED_TRACE(function.name);
+    EXPECT_NE(Slot(fake.table(), function.id), nullptr);
+    EXPECT_NE(Slot(simulator.library->table(), function.id), nullptr);
+    EXPECT_NE(Slot(test_double.library->table(), function.id), nullptr);
+    EXPECT_EQ(quabel::FindFunction(function.name), function.id);
+  }
+}
+
+TEST(DescriptionTest, EveryFunctionIsTracedWithItsArgumentsByName) {
+  fakes::FakeCardLibrary fake;
+  CardLibrary calls(fake.table());
+  fakes::RecordingObserver observer;
+  calls.SetObserver(&observer);
+  for (const quabel::Function& function : quabel::kFunctions) {
+    SCOPED_TRACE(function.name);
+    fake.answer(function.id) = {7, "OUT"};
+    const std::vector<CallInput> inputs = SampleInputs(function);
+    const CallRecord record = calls.Call(function.id, inputs);
+
+    ASSERT_TRUE(record.called);
+    EXPECT_EQ(record.status, 7);
+    EXPECT_EQ(record.function, function.name);
+    ASSERT_EQ(observer.records.back().function, function.name);
+    // The call reached the double with the same values, in order.
+    const fakes::FakeCall& reached = fake.LastCall(function.name);
+    std::size_t numbers = 0;
+    std::size_t texts = 0;
+    std::size_t inputs_seen = 0;
+    std::size_t outputs_seen = 0;
+    for (const quabel::Argument& argument : function.arguments) {
+      SCOPED_TRACE(argument.name);
+      if (!argument.input()) {
+        const TracedValue& output = record.outputs.at(outputs_seen++);
+        EXPECT_EQ(output.name, argument.name);
+        EXPECT_EQ(output.bytes, argument.kind == quabel::ArgumentKind::kCode
+                                    ? std::string("O")
+                                    : std::string("OUT"));
+        continue;
+      }
+      const TracedValue& traced = record.arguments.at(inputs_seen++);
+      EXPECT_EQ(traced.name, argument.name);
+      const std::string sample = std::to_string(inputs_seen);
+      if (argument.kind == quabel::ArgumentKind::kNumber) {
+        EXPECT_EQ(traced.number, static_cast<std::int32_t>(inputs_seen));
+        EXPECT_EQ(reached.numbers.at(numbers++), static_cast<int>(inputs_seen));
+      } else {
+        EXPECT_EQ(traced.bytes, "T" + sample);
+        EXPECT_EQ(reached.texts.at(texts++), "T" + sample);
+      }
+    }
+    EXPECT_EQ(inputs_seen, record.arguments.size());
+    EXPECT_EQ(outputs_seen, record.outputs.size());
+  }
+  EXPECT_EQ(fake.calls.size(), quabel::kFunctionCount);
+}
+
+TEST(DescriptionTest, InputsThatDoNotMatchTheFunctionAreNeverSent) {
+  fakes::FakeCardLibrary fake;
+  CardLibrary calls(fake.table());
+  const CallInput text_for_a_number[] = {LibraryText::FromUtf8("1")};
+  const CallInput one_too_many[] = {1, 2};
+  EXPECT_FALSE(
+      calls.Call(quabel::FunctionId::initializeUSB, text_for_a_number).called);
+  EXPECT_FALSE(
+      calls.Call(quabel::FunctionId::initializeUSB, one_too_many).called);
+  EXPECT_FALSE(calls.Call(quabel::FunctionId::initializeUSB, {}).called);
+  EXPECT_EQ(fake.calls.size(), 0u);
 }
 
 using fakes::RecordingObserver;

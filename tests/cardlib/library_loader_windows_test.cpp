@@ -63,7 +63,7 @@ TEST(WindowsLoaderTest, KeepsAChinesePathWhole) {
 TEST(WindowsLoaderTest, NamesAMissingLibraryWithTheSystemsWords) {
   LoadResult result = LoadCardLibrary("QuabelNowhere.DLL");
   ASSERT_TRUE(result.error);
-  EXPECT_TRUE(result.error->missing_function.empty());
+  EXPECT_TRUE(result.error->missing_functions.empty());
   EXPECT_NE(result.error->Message().find("QuabelNowhere.DLL"),
             std::string::npos);
   EXPECT_NE(result.error->detail.find("system error 126"), std::string::npos)

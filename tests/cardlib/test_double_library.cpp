@@ -1,5 +1,6 @@
-// A stand-in library loaded by name in the loader tests. Built twice: whole,
-// and without GetGuestETimeByCardDataStr, to see the loader refuse it.
+// A stand-in library loaded by name in the loader tests. Built three times:
+// whole, without GetGuestETimeByCardDataStr, and with initializeUSB alone,
+// to see the loader refuse them.
 #include <cstring>
 
 #include "abi/quabel.h"
@@ -7,6 +8,7 @@
 extern "C" {
 
 QUABEL_API int QUABEL_CALL initializeUSB(int port) { return port == 1 ? 0 : 3; }
+#ifndef TEST_DOUBLE_OPEN_ONLY
 QUABEL_API int QUABEL_CALL Buzzer(int, int) { return 0; }
 QUABEL_API int QUABEL_CALL ReadCard(int, char* buf) {
   std::strcpy(buf, "00000100");
@@ -44,4 +46,5 @@ QUABEL_API int QUABEL_CALL GetDLLVersion(char* buf) {
   buf[QUABEL_TEXT_BUFFER_SIZE + 7] = '\0';
   return 0;
 }
+#endif
 }

@@ -15,7 +15,6 @@
 #include "abi/quabel.h"
 #include "abi/quabel_sim.h"
 #include "platform/gb2312.h"
-#include "simulator/status_codes.h"
 
 namespace {
 
