@@ -5,12 +5,12 @@
 namespace win32 {
 
 void RegisterFaceWindowClass(const wchar_t* name, WNDPROC procedure) {
-  static const bool common_controls = [] {
+  static const bool kCommonControls = [] {
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
                                   ICC_DATE_CLASSES | ICC_STANDARD_CLASSES};
     return InitCommonControlsEx(&controls) != FALSE;
   }();
-  (void)common_controls;
+  (void)kCommonControls;
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof window_class;
   // Already registered: nothing to do.
