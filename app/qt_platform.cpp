@@ -1,11 +1,9 @@
 #include "app/qt_platform.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QMessageBox>
 #include <QString>
 
-#include "app/qt_date_time.h"
 #include "app/qt_text.h"
 
 namespace app {
@@ -43,10 +41,6 @@ void QtBusyCursor::RestoreAll() {
   while (QApplication::overrideCursor() != nullptr) {
     QApplication::restoreOverrideCursor();
   }
-}
-
-platform::LocalDateTime SystemClock::Now() const {
-  return ToLocalDateTime(QDateTime::currentDateTime());
 }
 
 }  // namespace app
