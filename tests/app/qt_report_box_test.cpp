@@ -1,5 +1,7 @@
 // The real report box: a modal QMessageBox over its owner with the given
-// text, caption and icon and an OK button only.
+// text, caption and icon and an OK button only, which a held key does not
+// close unseen.
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -68,6 +70,56 @@ class QtReportBoxTest : public QObject {
     QCOMPARE(button_count, qsizetype{1});
     QCOMPARE(parent, &owner);
     QVERIFY(modal);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+  }
+
+  // A key held down from before the box appeared reaches it only as the
+  // keyboard's repeats (a tool that pressed Return on the previous box and
+  // never got to release it leaves the key held so); they must not answer
+  // the box, or every later box would close before anyone saw it. A fresh
+  // press does.
+  void HeldKeyDoesNotCloseTheBox_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << static_cast<int>(Qt::Key_Return);
+    QTest::newRow("Enter") << static_cast<int>(Qt::Key_Enter);
+    QTest::newRow("Escape") << static_cast<int>(Qt::Key_Escape);
+    QTest::newRow("Space") << static_cast<int>(Qt::Key_Space);
+  }
+  void HeldKeyDoesNotCloseTheBox() {
+    QFETCH(int, key);
+    QWidget owner;
+    owner.show();
+    app::QtReportBox reports(&owner);
+
+    bool open_after_repeats = false;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->isVisible()) return;
+      closer.stop();
+      QPointer<QMessageBox> alive = box;
+      QWidget* focus = box->focusWidget() != nullptr ? box->focusWidget() : box;
+      const auto key_event = [&](QEvent::Type type, bool repeated) {
+        QKeyEvent event(type, key, Qt::NoModifier, QString(), repeated);
+        QApplication::sendEvent(focus, &event);
+      };
+      for (int i = 0; i < 3 && alive; ++i) {
+        key_event(QEvent::KeyRelease, true);
+        key_event(QEvent::KeyPress, true);
+      }
+      open_after_repeats = alive && alive->isVisible();
+      if (!alive) return;
+      // Let go of the held key, then press it afresh.
+      key_event(QEvent::KeyRelease, false);
+      key_event(QEvent::KeyPress, false);
+      key_event(QEvent::KeyRelease, false);
+    });
+    closer.start();
+
+    reports.Show("第一行", "提示", platform::ReportIcon::kWarning);
+
+    QVERIFY(open_after_repeats);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
   }
 };
