@@ -319,6 +319,10 @@ struct RefusalCase {
   long status;
 };
 
+std::ostream& operator<<(std::ostream& out, const RefusalCase& c) {
+  return out << c.name;
+}
+
 class OutsideRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
 // Before any window the program says why in a box captioned with its
