@@ -4,9 +4,34 @@
 #include <string>
 #include <utility>
 
+#if defined(_WIN32)
+#include <filesystem>
+#include <system_error>
+#endif
+
 #include "form/application.h"
 
 namespace options {
+namespace {
+
+// The file `path` names, as the loader is to open it. Windows searches its
+// whole DLL path even for a relative path, appending it to each folder
+// there; the file meant is the one from the current folder, so it gets a
+// full path first.
+std::string OpenablePath(const std::string& path) {
+#if defined(_WIN32)
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(
+      std::filesystem::path(std::u8string(path.begin(), path.end())), error);
+  if (!error) {
+    const std::u8string text = full.u8string();
+    return {text.begin(), text.end()};
+  }
+#endif
+  return path;
+}
+
+}  // namespace
 
 void ReportStartFailure(std::string_view message,
                         platform::ReportBox* reports) {
@@ -21,7 +46,8 @@ void ReportStartFailure(std::string_view message,
 std::unique_ptr<cardlib::LoadedLibrary> LoadLibraryOrReport(
     const CommandLine& line, platform::ReportBox* reports) {
   cardlib::LoadResult loaded = cardlib::LoadCardLibrary(
-      line.library.empty() ? cardlib::DefaultLibraryName() : line.library);
+      line.library.empty() ? cardlib::DefaultLibraryName()
+                           : OpenablePath(line.library));
   if (!loaded.library) {
     ReportStartFailure(
         loaded.error ? loaded.error->Message() : cardlib::DefaultLibraryName(),
