@@ -31,18 +31,21 @@ class TForm1 : public QWidget, public cards::TForm1Wiring {
   ~TForm1() override;
 
  protected:
-  void showEvent(QShowEvent* event) override;
-  void moveEvent(QMoveEvent* event) override;
-
-  // cards::TForm1Wiring
+  // cards::TForm1Wiring, over Qt: closing is QWidget's own.
+  void CloseMainWindow() override;
+  // The edit boxes, each a QLineEdit.
   std::string EditText(const form::Control& edit) const override;
   void SetEditText(const form::Control& edit, std::string_view text) override;
   void ShowEditFromStart(const form::Control& edit) override;
+
+  void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+
+  // The pickers, each a QDateTimeEdit.
   platform::LocalDateTime PickerMoment(
       const form::Control& picker) const override;
   void SetPickerMoment(const form::Control& picker,
                        const platform::LocalDateTime& moment) override;
-  void CloseMainWindow() override;
 
  private:
   void CreateControls();

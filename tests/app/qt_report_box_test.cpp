@@ -8,12 +8,30 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 #include "app/qt_platform.h"
 
 using platform::ReportIcon;
 
 Q_DECLARE_METATYPE(platform::ReportIcon)
+
+namespace {
+
+// Hands the modal box to `act` once it shows; `poll` must live until then.
+void OnceTheBoxIsOpen(QTimer& poll,
+                      const std::function<void(QMessageBox*)>& act) {
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&poll, act] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    poll.stop();
+    act(box);
+  });
+  poll.start();
+}
+
+}  // namespace
 
 class QtReportBoxTest : public QObject {
   Q_OBJECT
@@ -45,11 +63,7 @@ class QtReportBoxTest : public QObject {
     QWidget* parent = nullptr;
     bool modal = false;
     QTimer closer;
-    closer.setInterval(10);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr) return;
-      closer.stop();
+    OnceTheBoxIsOpen(closer, [&](QMessageBox* box) {
       text = box->text();
       caption = box->windowTitle();
       seen_icon = static_cast<int>(box->icon());
@@ -59,7 +73,6 @@ class QtReportBoxTest : public QObject {
       modal = box->isModal();
       box->button(QMessageBox::Ok)->click();
     });
-    closer.start();
 
     reports.Show("第一行\n第二行", "提示", icon);
 
@@ -93,11 +106,7 @@ class QtReportBoxTest : public QObject {
 
     bool open_after_repeats = false;
     QTimer closer;
-    closer.setInterval(10);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr || !box->isVisible()) return;
-      closer.stop();
+    OnceTheBoxIsOpen(closer, [&](QMessageBox* box) {
       QPointer<QMessageBox> alive = box;
       QWidget* focus = box->focusWidget() != nullptr ? box->focusWidget() : box;
       const auto key_event = [&](QEvent::Type type, bool repeated) {
@@ -115,7 +124,6 @@ class QtReportBoxTest : public QObject {
       key_event(QEvent::KeyPress, false);
       key_event(QEvent::KeyRelease, false);
     });
-    closer.start();
 
     reports.Show("第一行", "提示", platform::ReportIcon::kWarning);
 
