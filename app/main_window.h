@@ -49,7 +49,7 @@ class TForm1 : public QWidget, public cards::TForm1Wiring {
 
  private:
   void CreateControls();
-  QWidget* CreateControl(const form::Control& row, QWidget* parent);
+  static QWidget* CreateControl(const form::Control& row, QWidget* parent);
   // The edit boxes' texts and the pickers' settings as the window starts.
   void ApplyDefaults();
   void CentreWhenFrameKnown();

@@ -1,5 +1,6 @@
 #include "cards/tform1_wiring.h"
 
+#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -38,10 +39,10 @@ constexpr ButtonOperation kButtonOperations[] = {
 };
 
 constexpr bool RunsAnOperation(form::Handler handler) {
-  for (const ButtonOperation& button : kButtonOperations) {
-    if (button.handler == handler) return true;
-  }
-  return false;
+  return std::ranges::any_of(kButtonOperations,
+                             [handler](const ButtonOperation& button) {
+                               return button.handler == handler;
+                             });
 }
 
 // Every handler but the exit button's has its operation.
