@@ -20,8 +20,9 @@ namespace cards {
 
 class TForm1Wiring : public CardWindow {
  public:
-  // Only references are kept: a front end may pass its own members, still
-  // to be constructed, as long as nothing is clicked before they are.
+  // The report box and the cursor are only referred to: a front end may
+  // pass members of its own not yet constructed, as nothing can be clicked
+  // before they are.
   TForm1Wiring(cardlib::CardLibrary& library, platform::ReportBox& reports,
                platform::BusyCursor& cursor, const platform::Clock& clock);
   ~TForm1Wiring() override;
