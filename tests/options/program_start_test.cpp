@@ -13,6 +13,14 @@ namespace {
 
 using ::testing::HasSubstr;
 
+// A full path to no file: the same before and after the loader makes it
+// absolute.
+#if defined(_WIN32)
+constexpr char kMissingLibrary[] = "C:\\nonexistent\\Quabel.DLL";
+#else
+constexpr char kMissingLibrary[] = "/nonexistent/libQuabel.so";
+#endif
+
 struct LoadCase {
   const char* name;
   std::string library;  // as --library names it
