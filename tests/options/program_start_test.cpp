@@ -62,9 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"complete", TEST_DOUBLE_COMPLETE, true, ""},
         LoadCase{"lacks_a_function", TEST_DOUBLE_WITHOUT_ETIME, false,
                  "has no function GetGuestETimeByCardDataStr"},
-        LoadCase{
-            "missing", "/nonexistent/libQuabel.so", false,
-            "Cannot load the lock-card library /nonexistent/libQuabel.so"}),
+        LoadCase{"missing", kMissingLibrary, false,
+                 std::string("Cannot load the lock-card library ") +
+                     kMissingLibrary}),
     [](const ::testing::TestParamInfo<LoadCase>& info) {
       return std::string(info.param.name);
     });
