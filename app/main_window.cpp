@@ -13,16 +13,11 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTime>
-#include <iterator>
 #include <string_view>
-#include <type_traits>
-#include <utility>
 
-#include "app/app_title.h"
 #include "app/gb2312_validator.h"
 #include "app/qt_date_time.h"
 #include "app/qt_text.h"
-#include "platform/errors.h"
 
 namespace {
 
@@ -151,47 +146,6 @@ class Picker : public QDateTimeEdit {
   bool stepped_by_typing_ = false;
 };
 
-// Whether a member of class `Widget` can hold a control of `kind`.
-template <typename Widget>
-constexpr bool Shows(form::ControlKind kind) {
-  using form::ControlKind;
-  if constexpr (std::is_same_v<Widget, QLabel>) {
-    return kind == ControlKind::kLabel;
-  } else if constexpr (std::is_same_v<Widget, QGroupBox>) {
-    return kind == ControlKind::kGroupBox;
-  } else if constexpr (std::is_same_v<Widget, QPushButton>) {
-    return kind == ControlKind::kButton || kind == ControlKind::kBitmapButton;
-  } else if constexpr (std::is_same_v<Widget, QLineEdit>) {
-    return kind == ControlKind::kEdit;
-  } else if constexpr (std::is_same_v<Widget, QDateTimeEdit>) {
-    return kind == ControlKind::kDatePicker || kind == ControlKind::kTimePicker;
-  } else {
-    return false;
-  }
-}
-
-// Whether `name` is a row of the description that a `Widget` can hold.
-template <typename Widget>
-constexpr bool IsRowFor(std::string_view name) {
-  // Not through FindControl: GCC's sanitizer builds cannot compare the
-  // pointer it returns with nullptr in a constant expression.
-  for (const form::Control& row : form::kTForm1Controls) {
-    if (row.name == name) return Shows<Widget>(row.kind);
-  }
-  return false;
-}
-
-// Each member is a row of the description, and each row a member.
-#define TFORM1_CHECK_CONTROL(type, name) \
-  static_assert(IsRowFor<type>(#name), #name " is a " #type " row");
-TFORM1_CONTROLS(TFORM1_CHECK_CONTROL)
-#undef TFORM1_CHECK_CONTROL
-#define TFORM1_MEMBER_NAME(type, name) #name,
-constexpr std::string_view kMemberNames[] = {
-    TFORM1_CONTROLS(TFORM1_MEMBER_NAME)};
-#undef TFORM1_MEMBER_NAME
-static_assert(std::size(kMemberNames) == form::kTForm1Controls.size());
-
 }  // namespace
 
 TForm1::TForm1(cardlib::CardLibrary& library, const platform::Clock& clock,
@@ -201,12 +155,9 @@ TForm1::TForm1(cardlib::CardLibrary& library, const platform::Clock& clock,
 TForm1::TForm1(cardlib::CardLibrary& library, const platform::Clock& clock,
                platform::ReportBox& reports, QWidget* parent)
     : QWidget(parent),
+      cards::TForm1Wiring(library, reports, cursor_, clock),
       clock_(clock),
-      own_reports_(this),
-      reports_(reports),
-      ops_(std::make_unique<cards::CardOperations>(library, *this, reports_,
-                                                   cursor_, clock_)),
-      checkout_moment_(app::ToQDateTime(clock_.Now())) {
+      own_reports_(this) {
   setObjectName(app::FromUtf8(form::kTForm1.name));
   setWindowTitle(app::FromUtf8(form::kTForm1.caption));
   // A dialog frame: close box, no minimise or maximise box, fixed size.
@@ -224,7 +175,6 @@ TForm1::TForm1(cardlib::CardLibrary& library, const platform::Clock& clock,
   setFont(ToQFont(form::kTForm1.font));
 
   CreateControls();
-  BindControls();
   ApplyDefaults();
   SetTabOrder();
   CentreOnScreen();
@@ -264,7 +214,7 @@ void TForm1::CreateControls() {
 
     if (row.on_click != form::Handler::kNone) {
       connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, this,
-              HandlerFor(row.on_click));
+              [this, handler = row.on_click] { OnClick(handler); });
     }
   }
 }
@@ -298,8 +248,6 @@ QWidget* TForm1::CreateControl(const form::Control& row, QWidget* parent) {
       // The short date as the window's system shows it.
       picker->setDisplayFormat(QStringLiteral("yyyy/M/d"));
       picker->setCalendarPopup(true);
-      connect(picker, &QDateTimeEdit::dateChanged, this,
-              [this](QDate date) { checkout_moment_.setDate(date); });
       return picker;
     }
     case form::ControlKind::kTimePicker: {
@@ -309,14 +257,6 @@ QWidget* TForm1::CreateControl(const form::Control& row, QWidget* parent) {
     }
   }
   return new QWidget(parent);
-}
-
-void TForm1::BindControls() {
-// A type cannot be bracketed, hence the NOLINT.
-#define TFORM1_BIND_CONTROL(type, name) \
-  (name) = findChild<type*>(QStringLiteral(#name));  // NOLINT
-  TFORM1_CONTROLS(TFORM1_BIND_CONTROL)
-#undef TFORM1_BIND_CONTROL
 }
 
 void TForm1::ApplyDefaults() {
@@ -329,7 +269,7 @@ void TForm1::ApplyDefaults() {
       case form::ControlKind::kDatePicker: {
         auto* picker = findChild<QDateTimeEdit*>(name);
         picker->setMaximumDate(ToQDate(row.latest_date));
-        picker->setDate(checkout_moment_.date());
+        picker->setDate(app::ToQDateTime(clock_.Now()).date());
         break;
       }
       case form::ControlKind::kTimePicker:
@@ -339,36 +279,6 @@ void TForm1::ApplyDefaults() {
         break;
     }
   }
-}
-
-TForm1::ClickHandler TForm1::HandlerFor(form::Handler handler) {
-  switch (handler) {
-    case form::Handler::kButton1Click:
-      return &TForm1::Button1Click;
-    case form::Handler::kButton3Click:
-      return &TForm1::Button3Click;
-    case form::Handler::kBitBtn1Click:
-      return &TForm1::BitBtn1Click;
-    case form::Handler::kBitBtn2Click:
-      return &TForm1::BitBtn2Click;
-    case form::Handler::kBitBtn3Click:
-      return &TForm1::BitBtn3Click;
-    case form::Handler::kBitBtn5Click:
-      return &TForm1::BitBtn5Click;
-    case form::Handler::kBitBtn6Click:
-      return &TForm1::BitBtn6Click;
-    case form::Handler::kBitBtn7Click:
-      return &TForm1::BitBtn7Click;
-    case form::Handler::kBitBtn8Click:
-      return &TForm1::BitBtn8Click;
-    case form::Handler::kBitBtn9Click:
-      return &TForm1::BitBtn9Click;
-    case form::Handler::kCmdExitClick:
-      return &TForm1::cmdExitClick;
-    case form::Handler::kNone:
-      break;
-  }
-  return nullptr;
 }
 
 void TForm1::SetTabOrder() {
@@ -406,96 +316,36 @@ void TForm1::showEvent(QShowEvent* event) {
   CentreWhenFrameKnown();
   if (!shown_before_) {
     shown_before_ = true;
+    ApplyDefaults();
     FormShow();
   }
 }
 
-void TForm1::FormShow() {
-  ApplyDefaults();
-  SetCheckoutDate(platform::AddDays(clock_.Now(), 1));
+template <typename Widget>
+Widget* TForm1::Built(const form::Control& row) const {
+  return findChild<Widget*>(app::FromUtf8(row.name));
 }
 
-template <typename Handler>
-void TForm1::Dispatch(Handler&& handler) {
-  try {
-    std::forward<Handler>(handler)();
-  } catch (const platform::ConversionError& error) {
-    app::QtBusyCursor::RestoreAll();
-    reports_.Show(platform::UnhandledErrorReportText(error.what()),
-                  app::kApplicationTitle, platform::ReportIcon::kError);
-  }
-  app::QtBusyCursor::RestoreAll();
+std::string TForm1::EditText(const form::Control& edit) const {
+  return Built<QLineEdit>(edit)->text().toStdString();
 }
 
-void TForm1::Button1Click() {
-  Dispatch([this] { ops_->OpenPort(); });
-}
-void TForm1::Button3Click() {
-  Dispatch([this] { ops_->ReadHotelIdFromCard(); });
-}
-void TForm1::BitBtn1Click() {
-  Dispatch([this] { ops_->SoundBuzzer(); });
-}
-void TForm1::BitBtn2Click() {
-  Dispatch([this] { ops_->IssueGuestCard(); });
-}
-void TForm1::BitBtn3Click() {
-  Dispatch([this] { ops_->ShowCardRead(); });
-}
-void TForm1::BitBtn5Click() {
-  Dispatch([this] { ops_->EraseCard(); });
-}
-void TForm1::BitBtn6Click() {
-  Dispatch([this] { ops_->ShowLibraryVersion(); });
-}
-void TForm1::BitBtn7Click() {
-  Dispatch([this] { ops_->ShowCardType(); });
-}
-void TForm1::BitBtn8Click() {
-  Dispatch([this] { ops_->ShowGuestLockNo(); });
-}
-void TForm1::BitBtn9Click() {
-  Dispatch([this] { ops_->ShowGuestCheckout(); });
-}
-void TForm1::cmdExitClick() {
-  Dispatch([this] { close(); });
+void TForm1::SetEditText(const form::Control& edit, std::string_view text) {
+  Built<QLineEdit>(edit)->setText(app::FromUtf8(text));
 }
 
-bool TForm1::ReadCardAndCheck() {
-  bool on_encoder = false;
-  Dispatch([this, &on_encoder] { on_encoder = ops_->ReadCardAndCheck(); });
-  return on_encoder;
+void TForm1::ShowEditFromStart(const form::Control& edit) {
+  Built<QLineEdit>(edit)->setCursorPosition(0);
 }
 
-std::string TForm1::LockNoText() const {
-  return edt_LockNo->text().toStdString();
-}
-std::string TForm1::DaiText() const { return edt_Dai->text().toStdString(); }
-std::string TForm1::CoIdText() const { return edt_coID->text().toStdString(); }
-void TForm1::SetCoIdText(std::string_view text) {
-  edt_coID->setText(app::FromUtf8(text));
-}
-std::string TForm1::CardDataText() const {
-  return edt_CardData->text().toStdString();
-}
-void TForm1::SetCardDataText(std::string_view text) {
-  edt_CardData->setText(app::FromUtf8(text));
-  // Show the string from its start, where the fields the operator reads
-  // are; a long string then runs off the right edge as in any edit box.
-  edt_CardData->setCursorPosition(0);
+platform::LocalDateTime TForm1::PickerMoment(
+    const form::Control& picker) const {
+  return app::ToLocalDateTime(Built<QDateTimeEdit>(picker)->dateTime());
 }
 
-platform::LocalDateTime TForm1::CheckoutDate() const {
-  return app::ToLocalDateTime(checkout_moment_);
+void TForm1::SetPickerMoment(const form::Control& picker,
+                             const platform::LocalDateTime& moment) {
+  Built<QDateTimeEdit>(picker)->setDateTime(app::ToQDateTime(moment));
 }
 
-void TForm1::SetCheckoutDate(const platform::LocalDateTime& moment) {
-  checkout_moment_ = app::ToQDateTime(moment);
-  // The picker clamps to its range; the value follows whatever it shows.
-  DateTimePicker1->setDate(checkout_moment_.date());
-  checkout_moment_.setDate(DateTimePicker1->date());
-}
-
-platform::LocalDateTime TForm1::CheckoutTimeOfDay() const {
-  return app::ToLocalDateTime(DateTimePicker2->dateTime());
-}
+void TForm1::CloseMainWindow() { close(); }

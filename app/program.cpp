@@ -1,16 +1,16 @@
 #include "app/program.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
-#include "app/app_title.h"
 #include "app/encoder_panel.h"
 #include "app/first_paint.h"
 #include "app/fonts.h"
@@ -19,6 +19,8 @@
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
 #include "options/command_line.h"
+#include "options/program_start.h"
+#include "platform/local_clock.h"
 
 namespace {
 
@@ -27,8 +29,57 @@ bool IsSet(const char* name) {
   return value != nullptr && value[0] != '\0';
 }
 
+// Qt's own options as QGuiApplication, QApplication and the X11 platform
+// take them, each with whether a value follows. Only needed where Qt cannot
+// be asked itself: without a display.
+struct ToolkitOption {
+  std::string_view name;  // without its leading dash
+  bool takes_value;
+};
+constexpr ToolkitOption kToolkitOptions[] = {
+    {"platform", true},       {"platformpluginpath", true},
+    {"platformtheme", true},  {"plugin", true},
+    {"qmljsdebugger", false}, {"qwindowgeometry", true},
+    {"qwindowicon", true},    {"qwindowtitle", true},
+    {"reverse", false},       {"session", true},
+    {"display", true},        {"geometry", true},
+    {"name", true},           {"visual", true},
+    {"nograb", false},        {"dograb", false},
+    {"style", true},          {"stylesheet", true},
+    {"widgetcount", false},
+};
+
+// The Qt option `argument` is, with "-name" and "--name" alike and an
+// attached "=value"; nullptr when it is none.
+const ToolkitOption* ToolkitOptionOf(std::string_view argument,
+                                     bool& value_attached) {
+  if (argument.starts_with("--")) argument.remove_prefix(1);
+  if (!argument.starts_with('-')) return nullptr;
+  argument.remove_prefix(1);
+  const std::size_t equals = argument.find('=');
+  value_attached = equals != std::string_view::npos;
+  const std::string_view name = argument.substr(0, equals);
+  for (const ToolkitOption& option : kToolkitOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+// The first argument that is none of Qt's options (or their values), or
+// nullptr.
+const char* FirstUnknownArgument(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    bool value_attached = false;
+    const ToolkitOption* option = ToolkitOptionOf(argv[i], value_attached);
+    if (option == nullptr) return argv[i];
+    if (option->takes_value && !value_attached) ++i;
+  }
+  return nullptr;
+}
+
 // Without a display Qt would abort with a platform-plugin message that does
-// not say what to do; we say it ourselves.
+// not say what to do; we say it ourselves. A platform or display named on
+// the command line counts: Qt is to try it.
 bool HasDisplay(int argc, char** argv) {
 #if defined(__unix__) && !defined(__APPLE__)
   if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") ||
@@ -36,7 +87,12 @@ bool HasDisplay(int argc, char** argv) {
     return true;
   }
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-platform") == 0) return true;
+    bool value_attached = false;
+    const ToolkitOption* option = ToolkitOptionOf(argv[i], value_attached);
+    if (option != nullptr &&
+        (option->name == "platform" || option->name == "display")) {
+      return true;
+    }
   }
   return false;
 #else
@@ -81,11 +137,19 @@ int RunProgram(int argc, char** argv,
   char** toolkit_argv = command_line.rest.data();
 
   if (!HasDisplay(toolkit_argc, toolkit_argv)) {
+    // A mistake in the command line is worth more than the missing display:
+    // fixing the display alone would not start the program.
+    if (const char* unknown =
+            FirstUnknownArgument(toolkit_argc, toolkit_argv)) {
+      std::fprintf(stderr, "%s\n",
+                   options::UnknownArgumentText(program, unknown).c_str());
+      return options::kUsageErrorStatus;
+    }
     std::fprintf(stderr,
                  "%s: no display (DISPLAY and WAYLAND_DISPLAY are unset); run "
                  "it under Xvfb: xvfb-run -a %s\n",
                  program.c_str(), argv[0]);
-    return 2;
+    return options::kUsageErrorStatus;
   }
 
   QApplication application(toolkit_argc, toolkit_argv);
@@ -101,22 +165,16 @@ int RunProgram(int argc, char** argv,
   app::InstallFontSubstitutes();
   QApplication::setStyle(QStringLiteral("Windows"));
 
-  cardlib::LoadResult loaded = cardlib::LoadCardLibrary(
-      command_line.library.empty() ? cardlib::DefaultLibraryName()
-                                   : command_line.library);
-  if (!loaded.library) {
-    const std::string message =
-        loaded.error ? loaded.error->Message() : cardlib::DefaultLibraryName();
-    std::fprintf(stderr, "%s\n", message.c_str());
-    if (ShowsWindows()) {
-      QMessageBox::critical(nullptr, QString::fromUtf8(app::kApplicationTitle),
-                            QString::fromStdString(message));
-    }
-    return 1;
-  }
+  // Where nothing is drawn a box could never be closed: standard error only.
+  std::optional<app::QtReportBox> start_reports;
+  if (ShowsWindows()) start_reports.emplace(nullptr);
+  const std::unique_ptr<cardlib::LoadedLibrary> loaded =
+      options::LoadLibraryOrReport(command_line,
+                                   start_reports ? &*start_reports : nullptr);
+  if (!loaded) return options::kLibraryErrorStatus;
 
-  cardlib::CardLibrary library(loaded.library->table());
-  app::SystemClock clock;
+  cardlib::CardLibrary library(loaded->table());
+  platform::LocalClock clock;
   TForm1 Form1(library, clock);  // NOLINT(readability-identifier-naming)
   Form1.show();
 
@@ -125,7 +183,7 @@ int RunProgram(int argc, char** argv,
   // no library call escapes the trace.
   std::unique_ptr<app::EncoderPanel> panel;
   RunAfterFirstPaint(Form1, [&] {
-    panel = app::AttachEncoderPanel(library, *loaded.library, clock);
+    panel = app::AttachEncoderPanel(library, *loaded, clock);
     panel->BindShowKey(Form1);
     // Where it would cover the main window, it waits for F12 instead.
     if (panel->ShowAtStart(Form1)) {

@@ -1,5 +1,5 @@
-// The screen side of the card operations: message box, busy cursor and the
-// system clock, over Qt.
+// The screen side of the card operations over Qt: the message box and the
+// busy cursor.
 #ifndef APP_QT_PLATFORM_H_
 #define APP_QT_PLATFORM_H_
 
@@ -28,12 +28,7 @@ class QtBusyCursor : public platform::BusyCursor {
   void SetBusy() override;
   void SetNormal() override;
   // Drops every override cursor, however many a handler left set.
-  static void RestoreAll();
-};
-
-class SystemClock : public platform::Clock {
- public:
-  platform::LocalDateTime Now() const override;
+  void RestoreAll() override;
 };
 
 }  // namespace app

@@ -32,6 +32,7 @@
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
 #include "cardlib/simulator_controls.h"
+#include "platform/local_clock.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ class Bench {
   // would between two clicks of an operator.
   static void Settle() { QTest::qWait(5); }
 
-  app::SystemClock clock_;
+  platform::LocalClock clock_;
   cardlib::LoadResult loaded_;
   std::unique_ptr<cardlib::CardLibrary> library_;
   std::unique_ptr<app::EncoderPanel> panel_;

@@ -1,5 +1,9 @@
 // Decoding the card on the encoder through the library: its type, and a
 // guest card's lock number and check-out time.
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "cards/card_data.h"
 #include "cards/card_operations.h"
 #include "platform/typed_number.h"
@@ -32,18 +36,11 @@ void CardOperations::ShowCardType() {
 void CardOperations::ShowGuestLockNo() {
   if (!ReadCardAndCheck()) return;
   ShowCardDataInWindow();
-  const std::int32_t co_id = platform::TypedNumberOrZero(window_.CoIdText());
-  const cardlib::TextResult result =
-      library_.GetGuestLockNoByCardDataStr(co_id, CardDataForLibrary());
-  if (!result.called) {
-    ReportNotCalled("卡数据", "GetGuestLockNoByCardDataStr");
-    return;
-  }
-  if (result.status != QUABEL_OK) {
-    ReportGuestDecodeFailure(result.status);
-    return;
-  }
-  reports_.Show("锁号:\n" + result.text, kDefaultReportCaption,
+  const std::optional<std::string> lock_no =
+      DecodeGuestCard(&cardlib::CardLibrary::GetGuestLockNoByCardDataStr,
+                      "GetGuestLockNoByCardDataStr");
+  if (!lock_no) return;
+  reports_.Show("锁号:\n" + *lock_no, kDefaultReportCaption,
                 ReportIcon::kInformation);
 }
 
@@ -56,18 +53,11 @@ void CardOperations::ShowGuestCheckout() {
                   ReportIcon::kWarning);
     return;
   }
-  const std::int32_t co_id = platform::TypedNumberOrZero(window_.CoIdText());
-  const cardlib::TextResult result =
-      library_.GetGuestETimeByCardDataStr(co_id, CardDataForLibrary());
-  if (!result.called) {
-    ReportNotCalled("卡数据", "GetGuestETimeByCardDataStr");
-    return;
-  }
-  if (result.status != QUABEL_OK) {
-    ReportGuestDecodeFailure(result.status);
-    return;
-  }
-  const std::string_view t = result.text;
+  const std::optional<std::string> checkout =
+      DecodeGuestCard(&cardlib::CardLibrary::GetGuestETimeByCardDataStr,
+                      "GetGuestETimeByCardDataStr");
+  if (!checkout) return;
+  const std::string_view t = *checkout;
   std::string text = "离店时间:\n";
   text.append(t).append("\n");
   text.append(Field(t, 1, 2)).append("年");
@@ -76,6 +66,22 @@ void CardOperations::ShowGuestCheckout() {
   text.append(Field(t, 7, 8)).append(":");
   text.append(Field(t, 9, 10));
   reports_.Show(text, kDefaultReportCaption, ReportIcon::kInformation);
+}
+
+std::optional<std::string> CardOperations::DecodeGuestCard(
+    GuestDecoder decode, std::string_view function) {
+  const std::int32_t co_id = platform::TypedNumberOrZero(window_.CoIdText());
+  const cardlib::TextResult result =
+      (library_.*decode)(co_id, CardDataForLibrary());
+  if (!result.called) {
+    ReportNotCalled("卡数据", function);
+    return std::nullopt;
+  }
+  if (result.status != QUABEL_OK) {
+    ReportGuestDecodeFailure(result.status);
+    return std::nullopt;
+  }
+  return result.text;
 }
 
 void CardOperations::ReportGuestDecodeFailure(std::int32_t status) {

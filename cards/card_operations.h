@@ -45,6 +45,14 @@ class CardOperations {
   void ShowLibraryVersion();   // BitBtn6
 
  private:
+  // One of the library's two guest card decoders.
+  using GuestDecoder = cardlib::TextResult (cardlib::CardLibrary::*)(
+      std::int32_t co_id, const cardlib::LibraryText& card_hex_str);
+  // Has `decode` (the library's `function`) decode the card data shown in
+  // edt_CardData for the hotel in edt_coID. The decoded text; nothing when
+  // the library was not called or decoded nothing, which is then reported.
+  std::optional<std::string> DecodeGuestCard(GuestDecoder decode,
+                                             std::string_view function);
   // The guest-card decode outcomes shared by the lock number and check-out
   // time buttons, for every status but 0.
   void ReportGuestDecodeFailure(std::int32_t status);

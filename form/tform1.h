@@ -86,20 +86,28 @@ enum class Border : std::uint8_t {
   kFlat,      // a single flat line
 };
 
-// The handler a button's click calls; named as TForm1 names it.
+// The handlers that TForm1's buttons call, each under TForm1's own name and
+// with its enumerator of Handler: the one list from which Handler and every
+// front end's handler members come.
+#define FORM_TFORM1_CLICK_HANDLERS(X) \
+  X(kButton1Click, Button1Click)      \
+  X(kButton3Click, Button3Click)      \
+  X(kBitBtn1Click, BitBtn1Click)      \
+  X(kBitBtn2Click, BitBtn2Click)      \
+  X(kBitBtn3Click, BitBtn3Click)      \
+  X(kBitBtn5Click, BitBtn5Click)      \
+  X(kBitBtn6Click, BitBtn6Click)      \
+  X(kBitBtn7Click, BitBtn7Click)      \
+  X(kBitBtn8Click, BitBtn8Click)      \
+  X(kBitBtn9Click, BitBtn9Click)      \
+  X(kCmdExitClick, cmdExitClick)
+
+// The handler a button's click calls.
 enum class Handler : std::uint8_t {
   kNone,
-  kButton1Click,
-  kButton3Click,
-  kBitBtn1Click,
-  kBitBtn2Click,
-  kBitBtn3Click,
-  kBitBtn5Click,
-  kBitBtn6Click,
-  kBitBtn7Click,
-  kBitBtn8Click,
-  kBitBtn9Click,
-  kCmdExitClick,
+#define FORM_HANDLER_ENUMERATOR(enumerator, name) enumerator,
+  FORM_TFORM1_CLICK_HANDLERS(FORM_HANDLER_ENUMERATOR)
+#undef FORM_HANDLER_ENUMERATOR
 };
 
 struct Date {
@@ -464,6 +472,15 @@ constexpr const Control* FindControl(std::string_view name) {
     if (control.name == name) return &control;
   }
   return nullptr;
+}
+
+// The row named `name`. Only where a constant is required: a name that is
+// no row of the description then fails to compile.
+consteval const Control& Row(std::string_view name) {
+  for (const Control& control : kTForm1Controls) {
+    if (control.name == name) return control;
+  }
+  throw "not a control of TForm1";
 }
 
 // The font `control` draws with, "as parent" and "window font" resolved.

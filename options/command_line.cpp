@@ -13,7 +13,10 @@ constexpr std::string_view kLibraryOption = "--library";
 std::string AsPath(std::string_view path) {
   if (path.find('/') != std::string_view::npos) return std::string(path);
 #if defined(_WIN32)
-  if (path.find('\\') != std::string_view::npos) return std::string(path);
+  // A backslash, or a drive ("D:Quabel.DLL"), names a folder too.
+  if (path.find_first_of("\\:") != std::string_view::npos) {
+    return std::string(path);
+  }
   return ".\\" + std::string(path);
 #else
   return "./" + std::string(path);

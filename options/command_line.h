@@ -1,6 +1,7 @@
 // The program's own command-line options, apart from any toolkit, so both
-// front ends read them the same way. Options the program does not know are
-// handed on untouched: the toolkit has its own (Qt's -platform, -style...).
+// front ends read them the same way. Arguments that are not ours are handed
+// on untouched: Qt has options of its own (-platform, -style...); the
+// Windows program, with no toolkit to take them, refuses them.
 #ifndef OPTIONS_COMMAND_LINE_H_
 #define OPTIONS_COMMAND_LINE_H_
 
@@ -23,21 +24,24 @@ inline constexpr int kUsageErrorStatus = 2;
 struct CommandLine {
   Action action = Action::kRun;
   // The lock-card library to load; empty means the default name and search.
-  // Always holds a slash when set, so it is opened as that file and never
-  // searched for.
+  // When set it always names a folder as well (a bare file name becomes one
+  // in the current folder: "./" here, ".\\" on Windows), so the loader takes
+  // it as a path rather than a name to search for.
   std::string library;
   std::string error;
-  // With kRun: argv[0] and every argument that is not ours, in order,
-  // followed by a null pointer: what the toolkit is to see.
+  // With kRun: argv[0] (when there is one) and every argument that is not
+  // ours, in order, followed by a null pointer: what the toolkit is to see.
   std::vector<char*> rest;
 };
 
 // Reads --library PATH (or --library=PATH), --help (-h) and --version. The
 // first of --help and --version wins over everything after it; a mistake
-// before it is still reported.
+// with --library before it is still reported. The argument after
+// --library is always its path, even one that looks like an option.
 CommandLine ParseCommandLine(int argc, char** argv);
 
-// The command's name as the user typed it, without its folder.
+// The command's name as the user typed it, without its folder;
+// "lockcard-demo" when there is none.
 std::string ProgramName(const char* argv0);
 
 std::string UsageText(std::string_view program);

@@ -1,14 +1,21 @@
-// The local wall clock, read from the system without a toolkit.
+// The clock the card operations read, and the local wall clock behind it,
+// read from the system without a toolkit.
 #ifndef PLATFORM_LOCAL_CLOCK_H_
 #define PLATFORM_LOCAL_CLOCK_H_
 
 #include "platform/date_time.h"
-#include "platform/ui.h"
 
 namespace platform {
 
 // The current local date and time, to the millisecond.
 LocalDateTime LocalNow();
+
+// Tests replace the clock; the program reads the system's.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual LocalDateTime Now() const = 0;
+};
 
 class LocalClock : public Clock {
  public:

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "platform/date_time.h"
+#include "platform/local_clock.h"
 
 namespace platform {
 
@@ -30,12 +30,9 @@ class BusyCursor {
   virtual ~BusyCursor() = default;
   virtual void SetBusy() = 0;
   virtual void SetNormal() = 0;
-};
-
-class Clock {
- public:
-  virtual ~Clock() = default;
-  virtual LocalDateTime Now() const = 0;
+  // Back to the normal shape, however many SetBusy are still unmatched: an
+  // operation cut short by an error leaves them so.
+  virtual void RestoreAll() = 0;
 };
 
 }  // namespace platform

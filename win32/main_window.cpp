@@ -6,9 +6,8 @@
 #include <array>
 #include <utility>
 
-#include "form/application.h"
-#include "platform/errors.h"
 #include "platform/gb2312.h"
+#include "platform/system_time.h"
 #include "platform/wide_text.h"
 #include "win32/wide.h"
 #include "win32/window_class.h"
@@ -22,23 +21,6 @@ constexpr int kFirstControlId = 1000;
 
 COLORREF ToColorRef(std::uint32_t rgb) {
   return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
-
-SYSTEMTIME ToSystemTime(const platform::LocalDateTime& moment) {
-  SYSTEMTIME time{};
-  time.wYear = static_cast<WORD>(moment.year);
-  time.wMonth = static_cast<WORD>(moment.month);
-  time.wDay = static_cast<WORD>(moment.day);
-  time.wHour = static_cast<WORD>(moment.hour);
-  time.wMinute = static_cast<WORD>(moment.minute);
-  time.wSecond = static_cast<WORD>(moment.second);
-  time.wMilliseconds = static_cast<WORD>(moment.millisecond);
-  return time;
-}
-
-platform::LocalDateTime ToLocalDateTime(const SYSTEMTIME& time) {
-  return {time.wYear,   time.wMonth,  time.wDay,         time.wHour,
-          time.wMinute, time.wSecond, time.wMilliseconds};
 }
 
 SYSTEMTIME PickerTime(HWND picker) {
@@ -117,12 +99,9 @@ TForm1::TForm1(cardlib::CardLibrary& library, const platform::Clock& clock,
 
 TForm1::TForm1(cardlib::CardLibrary& library, const platform::Clock& clock,
                platform::ReportBox& reports, HWND owner)
-    : clock_(clock),
-      reports_(reports),
-      ops_(std::make_unique<cards::CardOperations>(library, *this, reports_,
-                                                   cursor_, clock_)),
-      face_brush_(GetSysColorBrush(COLOR_BTNFACE)),
-      checkout_moment_(clock_.Now()) {
+    : cards::TForm1Wiring(library, reports, cursor_, clock),
+      clock_(clock),
+      face_brush_(GetSysColorBrush(COLOR_BTNFACE)) {
   win32::RegisterFaceWindowClass(kWindowClass, DefWindowProcW);
   // A dialog frame: caption and close box, no minimise or maximise box,
   // fixed size.
@@ -205,7 +184,7 @@ void TForm1::CreateControls() {
       range[1].wSecond = 59;
       SendMessageW(control, DTM_SETRANGE, GDTR_MAX,
                    reinterpret_cast<LPARAM>(range.data()));
-      SetPickerTime(control, ToSystemTime(checkout_moment_));
+      SetPickerTime(control, platform::ToSystemTime(clock_.Now()));
     }
     if (row.kind == form::ControlKind::kTimePicker) {
       const std::wstring format = Widen(row.format);
@@ -216,16 +195,10 @@ void TForm1::CreateControls() {
       start.minute = row.time_of_day.minute;
       start.second = row.time_of_day.second;
       start.millisecond = 0;
-      SetPickerTime(control, ToSystemTime(start));
+      SetPickerTime(control, platform::ToSystemTime(start));
     }
     controls_.push_back(std::move(built));
   }
-  edt_coID = Control("edt_coID");
-  edt_LockNo = Control("edt_LockNo");
-  edt_Dai = Control("edt_Dai");
-  edt_CardData = Control("edt_CardData");
-  DateTimePicker1 = Control("DateTimePicker1");
-  DateTimePicker2 = Control("DateTimePicker2");
 }
 
 HFONT TForm1::FontFor(const form::Font& font) {
@@ -444,149 +417,35 @@ void TForm1::CheckEditText(Built& edit) {
   MessageBeep(MB_OK);
 }
 
-void TForm1::OnClick(form::Handler handler) {
-  using form::Handler;
-  switch (handler) {
-    case Handler::kButton1Click:
-      Button1Click();
-      break;
-    case Handler::kButton3Click:
-      Button3Click();
-      break;
-    case Handler::kBitBtn1Click:
-      BitBtn1Click();
-      break;
-    case Handler::kBitBtn2Click:
-      BitBtn2Click();
-      break;
-    case Handler::kBitBtn3Click:
-      BitBtn3Click();
-      break;
-    case Handler::kBitBtn5Click:
-      BitBtn5Click();
-      break;
-    case Handler::kBitBtn6Click:
-      BitBtn6Click();
-      break;
-    case Handler::kBitBtn7Click:
-      BitBtn7Click();
-      break;
-    case Handler::kBitBtn8Click:
-      BitBtn8Click();
-      break;
-    case Handler::kBitBtn9Click:
-      BitBtn9Click();
-      break;
-    case Handler::kCmdExitClick:
-      cmdExitClick();
-      break;
-    case Handler::kNone:
-      break;
-  }
+std::string TForm1::EditText(const form::Control& edit) const {
+  return platform::Utf8FromWide(win32::WindowText(Control(edit.name)));
 }
 
-void TForm1::FormShow() { SetCheckoutDate(platform::AddDays(clock_.Now(), 1)); }
-
-template <typename Handler>
-void TForm1::Dispatch(Handler&& handler) {
-  try {
-    std::forward<Handler>(handler)();
-  } catch (const platform::ConversionError& error) {
-    cursor_.RestoreAll();
-    reports_.Show(platform::UnhandledErrorReportText(error.what()),
-                  form::kApplicationTitle, platform::ReportIcon::kError);
-  }
-  cursor_.RestoreAll();
-}
-
-void TForm1::Button1Click() {
-  Dispatch([this] { ops_->OpenPort(); });
-}
-void TForm1::Button3Click() {
-  Dispatch([this] { ops_->ReadHotelIdFromCard(); });
-}
-void TForm1::BitBtn1Click() {
-  Dispatch([this] { ops_->SoundBuzzer(); });
-}
-void TForm1::BitBtn2Click() {
-  Dispatch([this] { ops_->IssueGuestCard(); });
-}
-void TForm1::BitBtn3Click() {
-  Dispatch([this] { ops_->ShowCardRead(); });
-}
-void TForm1::BitBtn5Click() {
-  Dispatch([this] { ops_->EraseCard(); });
-}
-void TForm1::BitBtn6Click() {
-  Dispatch([this] { ops_->ShowLibraryVersion(); });
-}
-void TForm1::BitBtn7Click() {
-  Dispatch([this] { ops_->ShowCardType(); });
-}
-void TForm1::BitBtn8Click() {
-  Dispatch([this] { ops_->ShowGuestLockNo(); });
-}
-void TForm1::BitBtn9Click() {
-  Dispatch([this] { ops_->ShowGuestCheckout(); });
-}
-void TForm1::cmdExitClick() {
-  Dispatch([this] { SendMessageW(handle_, WM_CLOSE, 0, 0); });
-}
-
-bool TForm1::ReadCardAndCheck() {
-  bool on_encoder = false;
-  Dispatch([this, &on_encoder] { on_encoder = ops_->ReadCardAndCheck(); });
-  return on_encoder;
-}
-
-std::string TForm1::EditText(HWND edit) const {
-  return platform::Utf8FromWide(win32::WindowText(edit));
-}
-
-void TForm1::SetEditText(HWND edit, std::string_view text) {
+void TForm1::SetEditText(const form::Control& edit, std::string_view text) {
+  HWND handle = Control(edit.name);
   const std::wstring wide = Widen(text);
   // What the program itself puts in a box is shown as it is, even where the
   // library returned bytes that decode to replacement characters.
   setting_text_ = true;
-  SetWindowTextW(edit, wide.c_str());
+  SetWindowTextW(handle, wide.c_str());
   setting_text_ = false;
-  if (Built* built = Find(edit)) built->accepted_text = wide;
+  if (Built* built = Find(handle)) built->accepted_text = wide;
 }
 
-std::string TForm1::LockNoText() const { return EditText(edt_LockNo); }
-std::string TForm1::DaiText() const { return EditText(edt_Dai); }
-std::string TForm1::CoIdText() const { return EditText(edt_coID); }
-void TForm1::SetCoIdText(std::string_view text) { SetEditText(edt_coID, text); }
-std::string TForm1::CardDataText() const { return EditText(edt_CardData); }
-void TForm1::SetCardDataText(std::string_view text) {
-  SetEditText(edt_CardData, text);
-  // Show the string from its start, where the fields the operator reads are.
-  SendMessageW(edt_CardData, EM_SETSEL, 0, 0);
-  SendMessageW(edt_CardData, EM_SCROLLCARET, 0, 0);
+void TForm1::ShowEditFromStart(const form::Control& edit) {
+  HWND handle = Control(edit.name);
+  SendMessageW(handle, EM_SETSEL, 0, 0);
+  SendMessageW(handle, EM_SCROLLCARET, 0, 0);
 }
 
-platform::LocalDateTime TForm1::CheckoutDate() const {
-  const SYSTEMTIME shown = PickerTime(DateTimePicker1);
-  platform::LocalDateTime moment = checkout_moment_;
-  moment.year = shown.wYear;
-  moment.month = shown.wMonth;
-  moment.day = shown.wDay;
-  return moment;
+platform::LocalDateTime TForm1::PickerMoment(
+    const form::Control& picker) const {
+  return platform::FromSystemTime(PickerTime(Control(picker.name)));
 }
 
-void TForm1::SetCheckoutDate(const platform::LocalDateTime& moment) {
-  checkout_moment_ = moment;
-  // The picker keeps to its range; the value follows whatever it shows.
-  const form::Date latest = form::FindControl("DateTimePicker1")->latest_date;
-  if (std::tie(moment.year, moment.month, moment.day) >
-      std::tie(latest.year, latest.month, latest.day)) {
-    checkout_moment_.year = latest.year;
-    checkout_moment_.month = latest.month;
-    checkout_moment_.day = latest.day;
-  }
-  SetPickerTime(DateTimePicker1, ToSystemTime(checkout_moment_));
+void TForm1::SetPickerMoment(const form::Control& picker,
+                             const platform::LocalDateTime& moment) {
+  SetPickerTime(Control(picker.name), platform::ToSystemTime(moment));
 }
 
-platform::LocalDateTime TForm1::CheckoutTimeOfDay() const {
-  return ToLocalDateTime(PickerTime(DateTimePicker2));
-}
+void TForm1::CloseMainWindow() { SendMessageW(handle_, WM_CLOSE, 0, 0); }

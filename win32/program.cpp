@@ -1,13 +1,19 @@
 #include "win32/program.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
 #include "form/application.h"
+#include "options/command_line.h"
+#include "options/program_start.h"
 #include "platform/local_clock.h"
 #include "platform/wide_text.h"
 #include "win32/encoder_panel.h"
@@ -50,20 +56,72 @@ HWND CreateApplicationWindow() {
       nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
+// The program's arguments as UTF-8, split as the C runtime would split
+// them, from the wide command line: the ANSI one loses a Chinese path.
+std::vector<std::string> Arguments() {
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 0; wide != nullptr && i < count; ++i) {
+    arguments.push_back(platform::Utf8FromWide(wide[i]));
+  }
+  LocalFree(static_cast<HLOCAL>(wide));
+  return arguments;
+}
+
+// The help or version text: on standard output where it goes somewhere (a
+// console, a pipe, a file), else in a box, as a program without a console
+// is usually started.
+void Tell(const std::string& text) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out != nullptr && out != INVALID_HANDLE_VALUE) {
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+    return;
+  }
+  MessageReportBox().Show(text, form::kApplicationTitle,
+                          platform::ReportIcon::kInformation);
+}
+
 }  // namespace
 
 int RunProgram() {
-  cardlib::LoadResult loaded = cardlib::LoadCardLibrary();
-  if (!loaded.library) {
-    const std::string message =
-        loaded.error ? loaded.error->Message() : cardlib::DefaultLibraryName();
-    const std::wstring text = Widen(message);
-    const std::wstring title = Widen(form::kApplicationTitle);
-    MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
-    return 1;
+  std::vector<std::string> arguments = Arguments();
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(arguments.size());
+  const std::string program =
+      options::ProgramName(argc > 0 ? argv[0] : nullptr);
+  const options::CommandLine command_line =
+      options::ParseCommandLine(argc, argv.data());
+  // A display always exists here: every start failure gets its box.
+  MessageReportBox start_reports;
+  switch (command_line.action) {
+    case options::Action::kHelp:
+      Tell(options::UsageText(program));
+      return 0;
+    case options::Action::kVersion:
+      Tell(options::VersionText(program));
+      return 0;
+    case options::Action::kError:
+      options::ReportStartFailure(command_line.error, &start_reports);
+      return options::kUsageErrorStatus;
+    case options::Action::kRun:
+      break;
   }
+  // No toolkit takes options of its own here: anything left is a mistake.
+  if (command_line.rest.size() > 2) {
+    options::ReportStartFailure(
+        options::UnknownArgumentText(program, command_line.rest[1]),
+        &start_reports);
+    return options::kUsageErrorStatus;
+  }
+  const std::unique_ptr<cardlib::LoadedLibrary> loaded =
+      options::LoadLibraryOrReport(command_line, &start_reports);
+  if (!loaded) return options::kLibraryErrorStatus;
 
-  cardlib::CardLibrary library(loaded.library->table());
+  cardlib::CardLibrary library(loaded->table());
   platform::LocalClock clock;
   HWND application = CreateApplicationWindow();
   ShowWindow(application, SW_SHOWNOACTIVATE);
@@ -75,7 +133,7 @@ int RunProgram() {
     // The panel follows the main window, so the window the operator works
     // in is up first; nothing can be clicked before the panel watches.
     const std::unique_ptr<EncoderPanel> panel =
-        AttachEncoderPanel(library, *loaded.library, clock, application);
+        AttachEncoderPanel(library, *loaded, clock, application);
     // Where it would cover the main window, it waits for F12 instead; the
     // main window keeps the focus either way.
     panel->ShowAtStart(Form1.Handle());

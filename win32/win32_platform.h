@@ -33,7 +33,7 @@ class WaitCursor : public platform::BusyCursor {
   void SetNormal() override;
   bool IsBusy() const { return depth_ > 0; }
   // Back to the arrow, however many SetBusy a handler left unmatched.
-  void RestoreAll();
+  void RestoreAll() override;
 
  private:
   int depth_ = 0;

@@ -24,6 +24,7 @@
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
 #include "platform/date_time.h"
+#include "platform/local_clock.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ class EndToEndTest : public QObject {
     window_->findChild<QLineEdit*>(name)->setText(text);
   }
 
-  app::SystemClock clock_;
+  platform::LocalClock clock_;
   cardlib::LoadResult loaded_;
   std::unique_ptr<cardlib::CardLibrary> library_;
   std::unique_ptr<app::EncoderPanel> panel_;

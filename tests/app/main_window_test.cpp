@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,15 +16,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QValidator>
-#include <memory>
 
 #include "app/fonts.h"
 #include "app/qt_date_time.h"
 #include "app/qt_text.h"
-#include "cardlib/card_calls.h"
 #include "form/tform1.h"
 #include "tests/app/window_fakes.h"
-#include "tests/fixtures/fake_card_library.h"
 
 namespace {
 
@@ -48,19 +46,30 @@ QColor ExpectedColour(form::Colour colour) {
   return {};
 }
 
-Qt::Alignment ExpectedAlignment(const form::Control& row) {
-  const Qt::Alignment vertical =
-      row.vertical == form::VerticalAlignment::kCentre ? Qt::AlignVCenter
-                                                       : Qt::AlignTop;
-  switch (row.horizontal) {
-    case form::HorizontalAlignment::kLeft:
-      return vertical | Qt::AlignLeft;
-    case form::HorizontalAlignment::kCentre:
-      return vertical | Qt::AlignHCenter;
-    case form::HorizontalAlignment::kRight:
-      return vertical | Qt::AlignRight;
-  }
-  return vertical;
+// Each label's alignment as the window's design gives it, typed in rather
+// than derived from the description, so a wrong mapping fails.
+Qt::Alignment DesignedAlignment(const QString& label) {
+  const Qt::Alignment left_top = Qt::AlignLeft | Qt::AlignTop;
+  const Qt::Alignment right_top = Qt::AlignRight | Qt::AlignTop;
+  const Qt::Alignment centre_top = Qt::AlignHCenter | Qt::AlignTop;
+  const Qt::Alignment centre_both = Qt::AlignHCenter | Qt::AlignVCenter;
+  const QHash<QString, Qt::Alignment> designed = {
+      {"Label1", centre_both},
+      {"Label10", right_top},
+      {"Label13", Qt::AlignRight | Qt::AlignVCenter},
+      {"Label5", centre_both},
+      {"Label9", right_top},
+      {"Label7", right_top},
+      {"Label8", left_top},
+      {"Label4", centre_top},
+      {"Label17", right_top},
+      {"Label2", left_top},
+      {"Label3", left_top},
+      {"Label20", left_top},
+      {"Label6", centre_both},
+      {"Label14", centre_top},
+  };
+  return designed.value(label);
 }
 
 // The text a control shows: a label's, a group box's title, a button's
@@ -85,29 +94,16 @@ QString ShownText(const QWidget* widget) {
 
 Q_DECLARE_METATYPE(const form::Control*)
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, app_test::FakeLibraryWindow {
   Q_OBJECT
+
+ public:
+  MainWindowTest() : FakeLibraryWindow(kShownAt) {}
 
  private slots:
   void initTestCase() { app::InstallFontSubstitutes(); }
-
-  void init() {
-    fake_ = std::make_unique<fakes::FakeCardLibrary>();
-    library_ = std::make_unique<cardlib::CardLibrary>(fake_->table());
-    reports_ = std::make_unique<app_test::RecordingReportBox>();
-    window_ = std::make_unique<TForm1>(*library_, clock_, *reports_);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-  }
-
-  void cleanup() {
-    window_.reset();
-    reports_.reset();
-    library_.reset();
-    fake_.reset();
-    const QStringList open = app_test::VisibleTopLevelWindows();
-    QVERIFY2(open.isEmpty(), qPrintable(open.join(QStringLiteral(", "))));
-  }
+  void init() { OpenWindow(); }
+  void cleanup() { CloseWindow(); }
 
   void ControlCarriesItsRow_data() {
     QTest::addColumn<const form::Control*>("row");
@@ -149,7 +145,7 @@ class MainWindowTest : public QObject {
     }
 
     if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-      QCOMPARE(label->alignment(), ExpectedAlignment(*row));
+      QCOMPARE(label->alignment(), DesignedAlignment(label->objectName()));
       QCOMPARE(label->wordWrap(), row->word_wrap);
     }
     const bool tab_stop = (widget->focusPolicy() & Qt::TabFocus) != 0;
@@ -471,13 +467,6 @@ class MainWindowTest : public QObject {
     box->insert(QStringLiteral("😀"));
     QCOMPARE(box->text(), QStringLiteral("A1"));
   }
-
- private:
-  app_test::FixedClock clock_{kShownAt};
-  std::unique_ptr<fakes::FakeCardLibrary> fake_;
-  std::unique_ptr<cardlib::CardLibrary> library_;
-  std::unique_ptr<app_test::RecordingReportBox> reports_;
-  std::unique_ptr<TForm1> window_;
 };
 
 QTEST_MAIN(MainWindowTest)

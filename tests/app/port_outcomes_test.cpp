@@ -2,38 +2,23 @@
 // library: what the operator is told for each status.
 #include <QPushButton>
 #include <QTest>
-#include <memory>
 
-#include "app/main_window.h"
-#include "cardlib/card_calls.h"
 #include "platform/gb2312.h"
 #include "tests/app/window_fakes.h"
-#include "tests/fixtures/fake_card_library.h"
 
 using platform::ReportIcon;
 
 Q_DECLARE_METATYPE(platform::ReportIcon)
 
-class PortOutcomesTest : public QObject {
+class PortOutcomesTest : public QObject, app_test::FakeLibraryWindow {
   Q_OBJECT
 
- private slots:
-  void init() {
-    fake_ = std::make_unique<fakes::FakeCardLibrary>();
-    library_ = std::make_unique<cardlib::CardLibrary>(fake_->table());
-    reports_ = std::make_unique<app_test::RecordingReportBox>();
-    window_ = std::make_unique<TForm1>(*library_, clock_, *reports_);
-    window_->show();
-  }
+ public:
+  PortOutcomesTest() : FakeLibraryWindow({2025, 1, 24, 9, 15, 0, 0}) {}
 
-  void cleanup() {
-    window_.reset();
-    reports_.reset();
-    library_.reset();
-    fake_.reset();
-    const QStringList open = app_test::VisibleTopLevelWindows();
-    QVERIFY2(open.isEmpty(), qPrintable(open.join(QStringLiteral(", "))));
-  }
+ private slots:
+  void init() { OpenWindow(); }
+  void cleanup() { CloseWindow(); }
 
   void OpenPortReports_data() {
     QTest::addColumn<int>("status");
@@ -113,12 +98,6 @@ class PortOutcomesTest : public QObject {
     QVERIFY(control != nullptr);
     QTest::mouseClick(control, Qt::LeftButton);
   }
-
-  app_test::FixedClock clock_{{2025, 1, 24, 9, 15, 0, 0}};
-  std::unique_ptr<fakes::FakeCardLibrary> fake_;
-  std::unique_ptr<cardlib::CardLibrary> library_;
-  std::unique_ptr<app_test::RecordingReportBox> reports_;
-  std::unique_ptr<TForm1> window_;
 };
 
 QTEST_MAIN(PortOutcomesTest)

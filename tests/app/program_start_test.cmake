@@ -33,6 +33,17 @@ elseif(MODE STREQUAL "no_display")
   set(run ${without_display} "${PROGRAM}")
   set(expected_status 2)
   set(expected_text "xvfb-run")
+elseif(MODE STREQUAL "unknown_without_display")
+  # A mistake in the command line is named before the missing display.
+  set(run ${without_display} "${PROGRAM}" --bogus)
+  set(expected_status 2)
+  set(expected_text "unknown argument '--bogus'; see lockcard_demo --help")
+elseif(MODE STREQUAL "toolkit_options_without_display")
+  # Qt's own options, in each of the forms Qt takes, are no mistake.
+  set(run ${without_display} "${PROGRAM}" -style Windows --reverse
+          -stylesheet=none.qss --library /nonexistent/libQuabel.so)
+  set(expected_status 2)
+  set(expected_text "xvfb-run")
 elseif(MODE STREQUAL "help")
   # Answered without a display and without the library.
   set(run ${without_display} "${PROGRAM}" --help)
@@ -61,7 +72,7 @@ string(FIND "${${expected_stream}}" "${expected_text}" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "std${expected_stream} does not hold '${expected_text}'")
 endif()
-if(MODE STREQUAL "no_display")
+if(MODE MATCHES "without_display$|^no_display$")
   # Nothing of Qt runs before this check, so the hint is all there is.
   string(REGEX MATCHALL "\n" lines "${err}")
   list(LENGTH lines line_count)

@@ -1,17 +1,37 @@
 // The real report box: a modal QMessageBox over its owner with the given
-// text, caption and icon and an OK button only.
+// text, caption and icon and an OK button only, which a held key does not
+// close unseen.
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 #include "app/qt_platform.h"
 
 using platform::ReportIcon;
 
 Q_DECLARE_METATYPE(platform::ReportIcon)
+
+namespace {
+
+// Hands the modal box to `act` once it shows; `poll` must live until then.
+void OnceTheBoxIsOpen(QTimer& poll,
+                      const std::function<void(QMessageBox*)>& act) {
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&poll, act] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    poll.stop();
+    act(box);
+  });
+  poll.start();
+}
+
+}  // namespace
 
 class QtReportBoxTest : public QObject {
   Q_OBJECT
@@ -43,11 +63,7 @@ class QtReportBoxTest : public QObject {
     QWidget* parent = nullptr;
     bool modal = false;
     QTimer closer;
-    closer.setInterval(10);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr) return;
-      closer.stop();
+    OnceTheBoxIsOpen(closer, [&](QMessageBox* box) {
       text = box->text();
       caption = box->windowTitle();
       seen_icon = static_cast<int>(box->icon());
@@ -57,7 +73,6 @@ class QtReportBoxTest : public QObject {
       modal = box->isModal();
       box->button(QMessageBox::Ok)->click();
     });
-    closer.start();
 
     reports.Show("第一行\n第二行", "提示", icon);
 
@@ -68,6 +83,51 @@ class QtReportBoxTest : public QObject {
     QCOMPARE(button_count, qsizetype{1});
     QCOMPARE(parent, &owner);
     QVERIFY(modal);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+  }
+
+  // A key held down from before the box appeared reaches it only as the
+  // keyboard's repeats (a tool that pressed Return on the previous box and
+  // never got to release it leaves the key held so); they must not answer
+  // the box, or every later box would close before anyone saw it. A fresh
+  // press does.
+  void HeldKeyDoesNotCloseTheBox_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << static_cast<int>(Qt::Key_Return);
+    QTest::newRow("Enter") << static_cast<int>(Qt::Key_Enter);
+    QTest::newRow("Escape") << static_cast<int>(Qt::Key_Escape);
+    QTest::newRow("Space") << static_cast<int>(Qt::Key_Space);
+  }
+  void HeldKeyDoesNotCloseTheBox() {
+    QFETCH(int, key);
+    QWidget owner;
+    owner.show();
+    app::QtReportBox reports(&owner);
+
+    bool open_after_repeats = false;
+    QTimer closer;
+    OnceTheBoxIsOpen(closer, [&](QMessageBox* box) {
+      QPointer<QMessageBox> alive = box;
+      QWidget* focus = box->focusWidget() != nullptr ? box->focusWidget() : box;
+      const auto key_event = [&](QEvent::Type type, bool repeated) {
+        QKeyEvent event(type, key, Qt::NoModifier, QString(), repeated);
+        QApplication::sendEvent(focus, &event);
+      };
+      for (int i = 0; i < 3 && alive; ++i) {
+        key_event(QEvent::KeyRelease, true);
+        key_event(QEvent::KeyPress, true);
+      }
+      open_after_repeats = alive && alive->isVisible();
+      if (!alive) return;
+      // Let go of the held key, then press it afresh.
+      key_event(QEvent::KeyRelease, false);
+      key_event(QEvent::KeyPress, false);
+      key_event(QEvent::KeyRelease, false);
+    });
+
+    reports.Show("第一行", "提示", platform::ReportIcon::kWarning);
+
+    QVERIFY(open_after_repeats);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
   }
 };

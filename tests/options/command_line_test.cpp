@@ -15,8 +15,11 @@ using ::testing::HasSubstr;
 // A bare file name is made a path in the current folder, the system's way.
 #if defined(_WIN32)
 constexpr char kHere[] = ".\\";
+// A drive names a folder: the current one of drive D.
+constexpr char kOnDriveD[] = "D:Quabel.DLL";
 #else
 constexpr char kHere[] = "./";
+constexpr char kOnDriveD[] = "./D:Quabel.DLL";
 #endif
 
 struct ParseCase {
@@ -85,6 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--library", "libQuabel.so"},
                   Action::kRun,
                   std::string(kHere) + "libQuabel.so",
+                  {},
+                  ""},
+        ParseCase{"drive_relative_path",
+                  {"--library", "D:Quabel.DLL"},
+                  Action::kRun,
+                  kOnDriveD,
                   {},
                   ""},
         ParseCase{"relative_path_kept",

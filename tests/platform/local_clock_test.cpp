@@ -5,6 +5,10 @@
 #include <ctime>
 #include <tuple>
 
+#if defined(_WIN32)
+#include "platform/system_time.h"
+#endif
+
 namespace platform {
 namespace {
 
@@ -40,6 +44,21 @@ TEST(LocalClockTest, ReadsTheLocalTimeOfTheSystem) {
   EXPECT_GE(now.millisecond, 0);
   EXPECT_LE(now.millisecond, 999);
 }
+
+#if defined(_WIN32)
+TEST(SystemTimeTest, CarriesEveryFieldBothWays) {
+  const LocalDateTime moment{2049, 12, 31, 23, 59, 58, 999};
+  const SYSTEMTIME time = ToSystemTime(moment);
+  EXPECT_EQ(time.wYear, 2049);
+  EXPECT_EQ(time.wMonth, 12);
+  EXPECT_EQ(time.wDay, 31);
+  EXPECT_EQ(time.wHour, 23);
+  EXPECT_EQ(time.wMinute, 59);
+  EXPECT_EQ(time.wSecond, 58);
+  EXPECT_EQ(time.wMilliseconds, 999);
+  EXPECT_EQ(FromSystemTime(time), moment);
+}
+#endif
 
 }  // namespace
 }  // namespace platform

@@ -1,7 +1,8 @@
 // The real program driven from outside, as a Windows automation tool would:
 // start lockcard_demo.exe beside the simulated Quabel.DLL, find its window
 // by caption, read its controls through messages, press buttons and read
-// the message box, then leave through the exit button.
+// the message box, then leave through the exit button. Also started with
+// --library, and where it refuses to start.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -91,9 +93,13 @@ HWND WaitFor(const std::function<HWND()>& find) {
 
 class RunningProgram {
  public:
-  RunningProgram() {
+  // `arguments` as they follow the program's name on its command line.
+  explicit RunningProgram(std::string_view arguments = {}) {
     std::wstring command =
         L"\"" + BesideThisProgram(L"lockcard_demo.exe") + L"\"";
+    if (!arguments.empty()) {
+      command += L" " + platform::WideFromUtf8(arguments).value_or(L"");
+    }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
@@ -269,5 +275,92 @@ TEST(OutsideTest, OpenThePortReadTheBoxAndLeave) {
   PostMessageW(exit_button, BM_CLICK, 0, 0);
   EXPECT_EQ(program.WaitForExit(), 0);
 }
+
+// What the main window's encoder panel says of the loaded library.
+std::string LoadedLibraryOf(RunningProgram& program) {
+  HWND panel =
+      program.FindTopLevel("LockcardEncoderPanel", "发卡器面板[Encoder]");
+  if (panel == nullptr) return "<no encoder panel>";
+  for (HWND child : ChildrenOf(panel)) {
+    const std::string text = TextOf(child);
+    if (text.starts_with("已加载的库[Loaded library]")) return text;
+  }
+  return "<no library line>";
+}
+
+std::string FileNameOf(std::string_view path) {
+  return std::string(path.substr(path.find_last_of("/\\") + 1));
+}
+
+TEST(OutsideTest, LibraryOptionLoadsThatLibrary) {
+  RunningProgram program(std::string("--library \"") + TEST_DOUBLE_COMPLETE +
+                         "\"");
+  ASSERT_TRUE(program.started());
+  HWND main = program.FindTopLevel("TForm1", "演示程序 DEMO");
+  ASSERT_NE(main, nullptr) << "no main window";
+  program.WaitUntilIdle();
+  const std::string loaded = LoadedLibraryOf(program);
+  // The test double has no simulator controls: the maker's kind of library.
+  EXPECT_NE(loaded.find("厂家动态库[Maker's library]"), std::string::npos)
+      << loaded;
+  EXPECT_NE(loaded.find(FileNameOf(TEST_DOUBLE_COMPLETE)), std::string::npos)
+      << loaded;
+
+  HWND exit_button = ChildWithText(main, "退出");
+  ASSERT_NE(exit_button, nullptr);
+  PostMessageW(exit_button, BM_CLICK, 0, 0);
+  EXPECT_EQ(program.WaitForExit(), 0);
+}
+
+struct RefusalCase {
+  const char* name;
+  std::string arguments;
+  std::string told;  // a part of the box's text
+  long status;
+};
+
+std::ostream& operator<<(std::ostream& out, const RefusalCase& c) {
+  return out << c.name;
+}
+
+class OutsideRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+// Before any window the program says why in a box captioned with its
+// title, and ends with a non-zero status once the box is closed.
+TEST_P(OutsideRefusalTest, SaysWhyInABoxAndEnds) {
+  const RefusalCase& c = GetParam();
+  RunningProgram program(c.arguments);
+  ASSERT_TRUE(program.started());
+
+  HWND box = program.FindTopLevel("#32770", "感应卡Demo演示系统");
+  ASSERT_NE(box, nullptr) << "no message box";
+  HWND message = GetDlgItem(box, 0xFFFF);  // the box's text
+  ASSERT_NE(message, nullptr);
+  EXPECT_NE(TextOf(message).find(c.told), std::string::npos) << TextOf(message);
+  EXPECT_TRUE(TopLevelWindowsOf(program.id()).size() == 1)
+      << "a window besides the box";
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(program.WaitForExit(), c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, OutsideRefusalTest,
+    ::testing::Values(
+        RefusalCase{
+            "library_lacks_a_function",
+            std::string("--library \"") + TEST_DOUBLE_WITHOUT_ETIME + "\"",
+            "has no function GetGuestETimeByCardDataStr", 1},
+        RefusalCase{"library_missing", "--library=C:\\nonexistent\\Quabel.DLL",
+                    "Cannot load the lock-card library "
+                    "C:\\nonexistent\\Quabel.DLL",
+                    1},
+        RefusalCase{"unknown_argument", "--libary x",
+                    "unknown argument '--libary'; see lockcard_demo.exe --help",
+                    2},
+        RefusalCase{"library_without_path", "--library",
+                    "--library needs the path of a library", 2}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) {
+      return std::string(info.param.name);
+    });
 
 }  // namespace
