@@ -4,7 +4,8 @@ open the port, read the card, write a guest card and decode it again.
 
     python3 my_desk.py [path/to/libQuabel.so]
 
-Without a path the library is found through pkg-config (quabel-sim). On
+Without a path the library is found through pkg-config (quabel-sim; the
+pkg-config program is in the Debian package of that name). On
 Windows the 32-bit Quabel.DLL uses __stdcall: load it with
 ctypes.WinDLL("Quabel.DLL") from a 32-bit Python instead of CDLL.
 Texts cross the library boundary as GB2312 bytes in buffers the caller
@@ -23,10 +24,17 @@ PORT = 1
 def library_path():
     if len(sys.argv) > 1:
         return sys.argv[1]
-    libdir = subprocess.run(
-        ["pkg-config", "--variable=libdir", "quabel-sim"],
-        check=True, capture_output=True, text=True).stdout.strip()
-    return libdir + "/libQuabel.so"
+    try:
+        found = subprocess.run(
+            ["pkg-config", "--variable=libdir", "quabel-sim"],
+            capture_output=True, text=True)
+    except FileNotFoundError:
+        sys.exit("pkg-config is not installed (sudo apt install pkg-config);"
+                 " or give the library's path: python3 my_desk.py PATH")
+    if found.returncode != 0:
+        sys.exit(("pkg-config does not know quabel-sim: is lockcard-demo"
+                  " installed? " + found.stderr).strip())
+    return found.stdout.strip() + "/libQuabel.so"
 
 
 def text(buffer):
