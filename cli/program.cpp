@@ -36,7 +36,8 @@ std::variant<Invocation, UsageError> ParseArguments(
   Invocation invocation;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& word = args[i];
-    if (!word.starts_with("-") || word == "-") {
+    // A lone "-" or a negative number is a word, not an option.
+    if (!word.starts_with("--") && word != "-h") {
       invocation.words.push_back(word);
       continue;
     }

@@ -54,9 +54,16 @@ void TextMember(JsonObject& object, const cardlib::TracedValue& value) {
   text.String("hex", CompactHex(value.bytes));
 }
 
+// A code as one character, or as \xNN where it is no printable ASCII.
+std::string CodeText(char code) {
+  const auto byte = static_cast<unsigned char>(code);
+  if (byte >= 0x20 && byte < 0x7F) return std::string(1, code);
+  return "\\x" + CompactHex(std::string_view(&code, 1));
+}
+
 void AddCardType(char code, std::vector<DecodedField>& fields) {
   const std::optional<std::string_view> name = cards::CardTypeName(code);
-  const std::string code_text(1, code);
+  const std::string code_text = CodeText(code);
   fields.push_back({"cardType", "card type", code_text,
                     name ? code_text + " " + std::string(*name)
                          : code_text + " (not in the card-type table)"});
