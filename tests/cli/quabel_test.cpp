@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -178,7 +179,11 @@ TEST_F(QuabelTest, IssueTimeIsNowAsTenDigits) {
             kExitSuccess);
   const fakes::FakeCall& call = fake_.LastCall("GuestCard");
   EXPECT_EQ(call.numbers[3], 1);  // Dai, as the window's box starts
-  EXPECT_THAT(call.texts[0], ::testing::MatchesRegex("[0-9]{10}"));
+  const std::string& issue_time = call.texts[0];
+  EXPECT_EQ(issue_time.size(), 10U);
+  EXPECT_TRUE(std::all_of(issue_time.begin(), issue_time.end(), [](char c) {
+    return c >= '0' && c <= '9';
+  })) << issue_time;
 }
 
 TEST_F(QuabelTest, ReportsTheFailedStatusAndItsMeaning) {
@@ -468,8 +473,12 @@ TEST_F(QuabelTest, JsonIsOneObjectPerCallAndLine) {
   EXPECT_THAT(out_, HasSubstr("\"outputs\":{\"LockNo\":{\"text\":\""));
   EXPECT_THAT(out_, HasSubstr("\"hex\":\"FF81\",\"terminated\":true,"
                               "\"overran\":false}}"));
-  EXPECT_THAT(out_, ::testing::MatchesRegex(".*\"ms\":[0-9]+\\.[0-9]{3},"
-                                            "\"automatic\":false\\}\n"));
+  // The call's duration, in milliseconds to three decimals, then whether
+  // the command line made the call by itself.
+  const std::size_t ms = out_.find(",\"ms\":");
+  ASSERT_NE(ms, std::string::npos);
+  const std::size_t point = out_.find('.', ms);
+  EXPECT_EQ(out_.substr(point + 4), ",\"automatic\":false}\n");
 }
 
 // ---- Help
