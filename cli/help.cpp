@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "cardlib/library_loader.h"
 #include "cli/commands.h"
 #include "cli/steps.h"
 
@@ -103,10 +102,21 @@ std::string HelpText() {
           "step does (once per script); a decode command without\n"
           "cardHexStr reads the card on the encoder first.\n";
   text += "\nOptions:\n";
-  text += "  --library PATH  load this library instead of " +
-          cardlib::DefaultLibraryName() +
-          "\n                  (found beside the program, then by the "
-          "system's search)\n";
+#if defined(_WIN32)
+  text +=
+      "  --library PATH  load the library from PATH; without it Quabel.DLL "
+      "is loaded\n"
+      "                  from beside the program, then through the system's "
+      "DLL search\n";
+#else
+  text +=
+      "  --library PATH  load the library from PATH; without it "
+      "libQuabel.so is loaded\n"
+      "                  from beside the program, then from the package's "
+      "own library\n"
+      "                  folder (the simulated encoder), then from the "
+      "system's path\n";
+#endif
   text +=
       "  --json          one JSON object per call, one per line\n"
       "  --no-open       do not open the port before a card command\n"
