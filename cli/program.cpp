@@ -30,6 +30,24 @@ std::optional<std::string> OptionValue(std::span<const std::string> args,
   return args[++i];
 }
 
+// Sets the option `word` that takes no value; false for no such option.
+bool SetFlag(std::string_view word, Invocation& invocation) {
+  if (word == "--help" || word == "-h") {
+    invocation.help = true;
+  } else if (word == "--version") {
+    invocation.version = true;
+  } else if (word == "--json") {
+    invocation.format = Format::kJson;
+  } else if (word == "--no-open") {
+    invocation.open_port = false;
+  } else if (word == "--keep-going") {
+    invocation.keep_going = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // Options may stand anywhere; every other word belongs to the command.
 std::variant<Invocation, UsageError> ParseArguments(
     std::span<const std::string> args) {
@@ -58,17 +76,7 @@ std::variant<Invocation, UsageError> ParseArguments(
       }
       continue;
     }
-    if (word == "--help" || word == "-h") {
-      invocation.help = true;
-    } else if (word == "--version") {
-      invocation.version = true;
-    } else if (word == "--json") {
-      invocation.format = Format::kJson;
-    } else if (word == "--no-open") {
-      invocation.open_port = false;
-    } else if (word == "--keep-going") {
-      invocation.keep_going = true;
-    } else {
+    if (!SetFlag(word, invocation)) {
       return UsageError{"no option '" + word + "'"};
     }
   }
@@ -119,6 +127,13 @@ std::string AsFile(const std::string& library) {
   return "./" + library;
 }
 
+// Where a message is about: "FILE: line N: " in a script, else nothing.
+std::string At(std::string_view where, std::size_t line) {
+  std::string at(where);
+  if (line > 0) at += "line " + std::to_string(line) + ": ";
+  return at;
+}
+
 // What the controls need that only the loaded library can say: that it
 // has them, and which deck cards there are.
 std::optional<int> CheckSimSteps(const std::vector<ScriptLine>& steps,
@@ -135,10 +150,7 @@ std::optional<int> CheckSimSteps(const std::vector<ScriptLine>& steps,
     }
     const int deck_size = library.simulator->DeckSize();
     if (sim->action == SimStep::Action::kPut && sim->card >= deck_size) {
-      const std::string at =
-          std::string(where) +
-          (line.number > 0 ? "line " + std::to_string(line.number) + ": "
-                           : std::string());
+      const std::string at = At(where, line.number);
       return Usage(
           {"sim: put " + std::to_string(sim->card) +
                ": the deck has cards 0 to " + std::to_string(deck_size - 1),
@@ -147,6 +159,56 @@ std::optional<int> CheckSimSteps(const std::vector<ScriptLine>& steps,
     }
   }
   return std::nullopt;
+}
+
+// Every command, read before anything is called; or the exit status
+// after a mistake was reported.
+std::variant<std::vector<ScriptLine>, int> ReadSteps(
+    const Invocation& invocation, const std::string& where,
+    const System& system) {
+  if (!invocation.script) {
+    auto step = ParseStep(invocation.words);
+    if (const auto* error = std::get_if<UsageError>(&step)) {
+      return Usage(*error, "", system);
+    }
+    return std::vector<ScriptLine>{{0, std::move(std::get<Step>(step))}};
+  }
+  if (!invocation.words.empty()) {
+    return Usage({"give a command or --script, not both"}, "", system);
+  }
+  const ScriptText script = system.read_script(*invocation.script);
+  if (!script.text) {
+    system.err("quabel: cannot read the script " + *invocation.script + ": " +
+               script.error + "\n");
+    return kExitUsage;
+  }
+  auto steps = ParseScript(*script.text);
+  if (const auto* error = std::get_if<UsageError>(&steps)) {
+    return Usage(*error, where, system);
+  }
+  return std::move(std::get<std::vector<ScriptLine>>(steps));
+}
+
+int RunSteps(const Invocation& invocation, const Library& library,
+             const std::vector<ScriptLine>& steps, const std::string& where,
+             const System& system) {
+  Session session(library, invocation.format, invocation.open_port, system.out);
+  bool failed = false;
+  for (const ScriptLine& line : steps) {
+    const std::optional<std::size_t> number =
+        invocation.script ? std::optional<std::size_t>(line.number)
+                          : std::nullopt;
+    const StepOutcome outcome = session.Run(line.step, number);
+    if (outcome.ok) continue;
+    failed = true;
+    std::string message = "quabel: " + At(where, line.number) + outcome.failure;
+    if (invocation.script && !invocation.keep_going) {
+      message += "; the script stops here (--keep-going goes on)";
+    }
+    system.err(message + "\n");
+    if (!invocation.keep_going) break;
+  }
+  return failed ? kExitCallFailed : kExitSuccess;
 }
 
 }  // namespace
@@ -171,34 +233,15 @@ int RunQuabel(std::span<const std::string> args, const System& system) {
     return kExitSuccess;
   }
 
-  // Everything is read before anything is called.
-  std::vector<ScriptLine> steps;
   std::string where;  // "FILE: " for a script's messages
   if (invocation.script) {
-    if (!words.empty()) {
-      return Usage({"give a command or --script, not both"}, "", system);
-    }
     where = (*invocation.script == "-" ? std::string("standard input")
                                        : *invocation.script) +
             ": ";
-    const ScriptText script = system.read_script(*invocation.script);
-    if (!script.text) {
-      system.err("quabel: cannot read the script " + *invocation.script + ": " +
-                 script.error + "\n");
-      return kExitUsage;
-    }
-    auto parsed_script = ParseScript(*script.text);
-    if (const auto* error = std::get_if<UsageError>(&parsed_script)) {
-      return Usage(*error, where, system);
-    }
-    steps = std::move(std::get<std::vector<ScriptLine>>(parsed_script));
-  } else {
-    auto step = ParseStep(words);
-    if (const auto* error = std::get_if<UsageError>(&step)) {
-      return Usage(*error, "", system);
-    }
-    steps.push_back({0, std::move(std::get<Step>(step))});
   }
+  auto steps = ReadSteps(invocation, where, system);
+  if (const int* status = std::get_if<int>(&steps)) return *status;
+  const auto& lines = std::get<std::vector<ScriptLine>>(steps);
 
   auto opened = system.open_library(AsFile(invocation.library));
   if (const auto* refusal = std::get_if<std::string>(&opened)) {
@@ -207,29 +250,10 @@ int RunQuabel(std::span<const std::string> args, const System& system) {
   }
   const Library& library = std::get<Library>(opened);
   if (const std::optional<int> status =
-          CheckSimSteps(steps, library, where, system)) {
+          CheckSimSteps(lines, library, where, system)) {
     return *status;
   }
-
-  Session session(library, invocation.format, invocation.open_port, system.out);
-  bool failed = false;
-  for (const ScriptLine& line : steps) {
-    const std::optional<std::size_t> number =
-        invocation.script ? std::optional<std::size_t>(line.number)
-                          : std::nullopt;
-    const StepOutcome outcome = session.Run(line.step, number);
-    if (outcome.ok) continue;
-    failed = true;
-    std::string message = "quabel: " + where;
-    if (number) message += "line " + std::to_string(*number) + ": ";
-    message += outcome.failure;
-    if (invocation.script && !invocation.keep_going) {
-      message += "; the script stops here (--keep-going goes on)";
-    }
-    system.err(message + "\n");
-    if (!invocation.keep_going) break;
-  }
-  return failed ? kExitCallFailed : kExitSuccess;
+  return RunSteps(invocation, library, lines, where, system);
 }
 
 }  // namespace cli

@@ -57,7 +57,7 @@ void TextMember(JsonObject& object, const cardlib::TracedValue& value) {
 // A code as one character, or as \xNN where it is no printable ASCII.
 std::string CodeText(char code) {
   const auto byte = static_cast<unsigned char>(code);
-  if (byte >= 0x20 && byte < 0x7F) return std::string(1, code);
+  if (byte >= 0x20 && byte < 0x7F) return {code};
   return "\\x" + CompactHex(std::string_view(&code, 1));
 }
 

@@ -9,26 +9,31 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// Appends to `word` the text quoted from line[open], the quote, on; the
+// index of the closing quote, or npos when there is none. Inside double
+// quotes \" and \\ stand for the character.
+std::size_t AppendQuoted(std::string_view line, std::size_t open,
+                         std::string& word) {
+  const char quote = line[open];
+  for (std::size_t i = open + 1; i < line.size(); ++i) {
+    if (line[i] == quote) return i;
+    if (quote == '"' && line[i] == '\\' && i + 1 < line.size() &&
+        (line[i + 1] == '"' || line[i + 1] == '\\')) {
+      ++i;
+    }
+    word += line[i];
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 std::variant<std::vector<std::string>, std::string> SplitWords(
     std::string_view line) {
   std::vector<std::string> words;
   std::optional<std::string> word;  // no value between words
-  char quote = 0;                   // the open quote, or 0
   for (std::size_t i = 0; i < line.size(); ++i) {
     const char c = line[i];
-    if (quote != 0) {
-      if (c == quote) {
-        quote = 0;
-      } else if (quote == '"' && c == '\\' && i + 1 < line.size() &&
-                 (line[i + 1] == '"' || line[i + 1] == '\\')) {
-        *word += line[++i];
-      } else {
-        *word += c;
-      }
-      continue;
-    }
     if (IsBlank(c)) {
       if (word) words.push_back(std::move(*word));
       word.reset();
@@ -37,13 +42,13 @@ std::variant<std::vector<std::string>, std::string> SplitWords(
     if (c == '#' && !word) break;
     if (!word) word.emplace();
     if (c == '"' || c == '\'') {
-      quote = c;
+      i = AppendQuoted(line, i, *word);
+      if (i == std::string_view::npos) {
+        return std::string("a quote (") + c + ") is not closed";
+      }
     } else {
       *word += c;
     }
-  }
-  if (quote != 0) {
-    return std::string("a quote (") + quote + ") is not closed";
   }
   if (word) words.push_back(std::move(*word));
   return words;

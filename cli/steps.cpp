@@ -20,10 +20,11 @@ std::string Quoted(std::string_view text) {
   return quoted + "'";
 }
 
-std::string JoinedNames(const quabel::Function& function, bool inputs) {
+// The names of the function's inputs, for a message.
+std::string InputNames(const quabel::Function& function) {
   std::string names;
   for (const quabel::Argument& argument : function.arguments) {
-    if (argument.input() != inputs) continue;
+    if (!argument.input()) continue;
     if (!names.empty()) names += ", ";
     names += argument.name;
   }
@@ -39,6 +40,26 @@ std::size_t InputIndex(const quabel::Function& function, std::size_t argument) {
   return index;
 }
 
+// Sets `input` from the value given for `argument`; what is wrong with the
+// value otherwise.
+std::optional<std::string> ParseInput(
+    const quabel::Argument& argument, std::string_view value,
+    std::optional<cardlib::CallInput>& input) {
+  const std::string name(argument.name);
+  if (argument.kind == quabel::ArgumentKind::kNumber) {
+    auto number = ParseNumber(name, value);
+    if (auto* why = std::get_if<std::string>(&number)) return std::move(*why);
+    input = std::get<std::int32_t>(number);
+    return std::nullopt;
+  }
+  auto text = ParseText(value);
+  if (auto* why = std::get_if<std::string>(&text)) {
+    return name + " " + std::move(*why);
+  }
+  input = std::move(std::get<cardlib::LibraryText>(text));
+  return std::nullopt;
+}
+
 std::variant<Step, UsageError> ParseCall(quabel::FunctionId id,
                                          std::span<const std::string> words) {
   const quabel::Function& function = quabel::Describe(id);
@@ -51,14 +72,14 @@ std::variant<Step, UsageError> ParseCall(quabel::FunctionId id,
     const std::size_t equals = word.find('=');
     if (equals == std::string::npos) {
       return error(Quoted(word) + " is not name=value; the arguments are " +
-                   JoinedNames(function, true));
+                   InputNames(function));
     }
     const std::string_view name = std::string_view(word).substr(0, equals);
     const std::string_view value = std::string_view(word).substr(equals + 1);
     const std::optional<std::size_t> found = FindArgument(function, name);
     if (!found) {
       return error("no argument " + Quoted(name) + "; the arguments are " +
-                   JoinedNames(function, true));
+                   InputNames(function));
     }
     const quabel::Argument& argument = function.arguments[*found];
     const std::string shown(argument.name);
@@ -69,18 +90,8 @@ std::variant<Step, UsageError> ParseCall(quabel::FunctionId id,
     std::optional<cardlib::CallInput>& input =
         step.inputs[InputIndex(function, *found)];
     if (input) return error(shown + " is given twice");
-    if (argument.kind == quabel::ArgumentKind::kNumber) {
-      auto number = ParseNumber(shown, value);
-      if (const auto* why = std::get_if<std::string>(&number)) {
-        return error(*why);
-      }
-      input = std::get<std::int32_t>(number);
-    } else {
-      auto text = ParseText(value);
-      if (const auto* why = std::get_if<std::string>(&text)) {
-        return error(shown + " " + *why);
-      }
-      input = std::move(std::get<cardlib::LibraryText>(text));
+    if (std::optional<std::string> why = ParseInput(argument, value, input)) {
+      return error(std::move(*why));
     }
   }
   // Reported in the function's order, the first one missing.
