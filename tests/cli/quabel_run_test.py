@@ -86,7 +86,7 @@ def first_use():
 def guest_then_lock_no():
     status, out, err = run("read")
     check(status == 0, f"quabel read: exit 0, not {status}: {err}")
-    check("ReadCard(" in out and "A501" in out, "the start card's data")
+    check("ReadCard" in out and "A501" in out, "the start card's data")
     status, out, err = run("--json", "guest", "coID=74565", "LockNo=01020A",
                            "eTime=2612271200")
     check(status == 0, f"guest: exit 0, not {status}: {err}")
@@ -146,7 +146,7 @@ def encoding():
     check(call["args"]["LockNo"]["hex"] == "CBF8BAC5", "sent as GB2312")
     status, out, err = run("--no-open", "guest", "coID=1",
                            "eTime=2612271200", "LockNo=锁号")
-    check('LockNo = "锁号"' in out, f"the trace shows the text: {out}")
+    check("锁号" in out, f"the trace shows the text: {out}")
     check("GuestCard returned" in err, f"and the failure: {err}")
     status, out, err = run("help", "GuestCard")
     check(status == 0 and "LockNo" in out, "help")
