@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -32,6 +33,10 @@ ScriptText ReadScript(const std::string& path) {
   if (path == "-") {
     text << std::cin.rdbuf();
     return {text.str(), {}};
+  }
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) {
+    return {std::nullopt, "it is a folder"};
   }
   std::ifstream file(path, std::ios::binary);
   if (!file) return {std::nullopt, std::strerror(errno)};

@@ -69,7 +69,12 @@ ScriptText ReadScript(const std::string& path) {
   }
   const std::optional<std::wstring> wide = platform::WideFromUtf8(path);
   if (!wide) return {std::nullopt, "the name is not UTF-8"};
-  std::ifstream file(std::filesystem::path(*wide), std::ios::binary);
+  const std::filesystem::path file_path(*wide);
+  std::error_code error;
+  if (std::filesystem::is_directory(file_path, error)) {
+    return {std::nullopt, "it is a folder"};
+  }
+  std::ifstream file(file_path, std::ios::binary);
   if (!file) return {std::nullopt, "cannot open it"};
   text << file.rdbuf();
   return {text.str(), {}};
