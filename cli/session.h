@@ -46,7 +46,8 @@ class Session {
  private:
   StepOutcome RunCall(const CallStep& step, std::optional<std::size_t> line);
   StepOutcome RunSim(const SimStep& step, std::optional<std::size_t> line);
-  // Calls, prints, and says whether the status was 0.
+  // Makes the call, prints it as soon as it returns, and notes an opened
+  // port.
   cardlib::CallRecord Call(quabel::FunctionId function,
                            std::span<const cardlib::CallInput> inputs,
                            bool automatic, std::optional<std::size_t> line);
