@@ -61,6 +61,8 @@ bool SimulatorControls::ReadFails() const {
   return table_.QuabelSim_ReadFails() != 0;
 }
 
+void SimulatorControls::Reset() const { table_.QuabelSim_Reset(); }
+
 std::optional<std::string> SimulatorControls::StatusMeaning(
     std::string_view function, int status) const {
   const std::string name(function);

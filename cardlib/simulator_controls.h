@@ -30,6 +30,9 @@ class SimulatorControls {
   bool PutCard(int index) const;  // -1 takes the card away
   void SetReadFails(bool on) const;
   bool ReadFails() const;
+  // Back to the start state: port closed, no fault, the start card in the
+  // field and every deck card as at start.
+  void Reset() const;
   // What the simulator means by `status` from the library function
   // `function` (UTF-8); no value for a status it never returns from it.
   std::optional<std::string> StatusMeaning(std::string_view function,

@@ -1,0 +1,35 @@
+// quabel: the lock-card library's nine functions from a shell, a script or
+// CI, over the same loader, calls and trace as the window.
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cardlib/library_loader.h"
+#include "cardlib/simulator_controls.h"
+#include "cli/console.h"
+#include "cli/program.h"
+
+int main(int argc, char** argv) {
+  cli::PrepareConsole();
+  const std::vector<std::string> args = cli::ArgumentsAsUtf8(argc, argv);
+  // Kept loaded until the program ends.
+  std::unique_ptr<cardlib::LoadedLibrary> loaded;
+  const cli::System system{
+      [&](const std::string& path) -> std::variant<cli::Library, std::string> {
+        cardlib::LoadResult result = path.empty()
+                                         ? cardlib::LoadCardLibrary()
+                                         : cardlib::LoadCardLibrary(path);
+        if (!result.library) return result.error->Message();
+        loaded = std::move(result.library);
+        const cardlib::LoadedLibrary& library = *loaded;
+        return cli::Library{
+            library.table(),
+            cardlib::SimulatorControls::Find([&library](const char* name) {
+              return library.FindSymbol(name);
+            }),
+            library.path()};
+      },
+      cli::ReadScript, cli::WriteOut, cli::WriteErr};
+  return cli::RunQuabel(args, system);
+}
