@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "abi/quabel_sim.h"
-#include "cardlib/call_trace.h"
 #include "cardlib/library_loader.h"
 #include "cardlib/simulator_controls.h"
+#include "panel/call_trace.h"
 #include "platform/wide_text.h"
 #include "tests/fixtures/fake_card_library.h"
 #include "tests/fixtures/recording_ui.h"
@@ -191,7 +191,7 @@ TEST_F(Win32EncoderPanelTest, WalkShowsEveryCallAsTheFormatterWritesIt) {
   for (const cardlib::CallRecord& record : tee.records) {
     functions.push_back(record.function);
     if (!expected.empty()) expected += '\n';
-    expected += cardlib::FormatCallRecord(record, kNow, controls_->Meanings());
+    expected += panel::FormatCallRecord(record, kNow, controls_->Meanings());
   }
   // Each card button reads the card first.
   EXPECT_EQ(functions, (std::vector<std::string>{

@@ -1,10 +1,15 @@
-#include "cardlib/call_trace.h"
+#include "panel/call_trace.h"
 
 #include <cstdio>
 
 #include "platform/gb2312.h"
 
-namespace cardlib {
+namespace panel {
+
+using cardlib::CallRecord;
+using cardlib::GuestDecodeOutcome;
+using cardlib::TracedValue;
+
 namespace {
 
 std::string TwoDigits(int value, int width = 2) {
@@ -75,7 +80,7 @@ std::optional<std::string> StatusMeaning(std::string_view function,
   if (function == "GetCardTypeByCardDataStr") return "invalid card data";
   if (function == "GetGuestLockNoByCardDataStr" ||
       function == "GetGuestETimeByCardDataStr") {
-    switch (ClassifyGuestDecode(status)) {
+    switch (cardlib::ClassifyGuestDecode(status)) {
       case GuestDecodeOutcome::kDecoded:
         return "success";
       case GuestDecodeOutcome::kInvalidCardData:
@@ -93,7 +98,7 @@ std::optional<std::string> StatusMeaning(std::string_view function,
 
 std::string FormatCallRecord(const CallRecord& record,
                              const platform::LocalDateTime& at,
-                             const MeaningSource& meanings) {
+                             const cardlib::MeaningSource& meanings) {
   std::string text = TimeOfDay(at) + "  " + record.function + "(";
   for (std::size_t i = 0; i < record.arguments.size(); ++i) {
     if (i > 0) text += ", ";
@@ -128,4 +133,4 @@ std::string FormatCallRecord(const CallRecord& record,
   return text;
 }
 
-}  // namespace cardlib
+}  // namespace panel

@@ -1,4 +1,4 @@
-#include "cardlib/call_trace.h"
+#include "panel/call_trace.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,14 @@
 #include <string>
 #include <string_view>
 
-namespace cardlib {
+namespace panel {
 namespace {
+
+using cardlib::CallRecord;
+using cardlib::MeaningSource;
+using cardlib::TracedNumber;
+using cardlib::TracedText;
+using cardlib::TracedValue;
 
 const platform::LocalDateTime kAt{2025, 1, 24, 9, 15, 42, 7};
 
@@ -113,4 +119,4 @@ TEST(CallTraceTest, StatusMeaningsFollowTheFunction) {
 }
 
 }  // namespace
-}  // namespace cardlib
+}  // namespace panel

@@ -1,26 +1,21 @@
 // Turns the record of one library call into the lines the encoder panel
 // shows: what was passed, what came back and what the status means.
-#ifndef CARDLIB_CALL_TRACE_H_
-#define CARDLIB_CALL_TRACE_H_
+#ifndef PANEL_CALL_TRACE_H_
+#define PANEL_CALL_TRACE_H_
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "cardlib/card_calls.h"
+#include "cardlib/simulator_controls.h"
 #include "platform/date_time.h"
 
-namespace cardlib {
+namespace panel {
 
 // "30 31 0A": each byte as two upper-case hexadecimal digits.
 std::string HexBytes(std::string_view bytes);
-
-// What a status of `function` means, in a few words; no value where the
-// source has nothing to say.
-using MeaningSource = std::function<std::optional<std::string>(
-    std::string_view function, std::int32_t status)>;
 
 // The meanings the program itself relies on, which hold for any library:
 // 0 success, ReadCard's 1 and the decode functions' 1, 2 and 3.
@@ -46,10 +41,10 @@ std::optional<std::string> StatusMeaning(std::string_view function,
 //
 // `meanings` (the simulated encoder's, for one) is asked first; the
 // program's own StatusMeaning answers where it has nothing to say.
-std::string FormatCallRecord(const CallRecord& record,
+std::string FormatCallRecord(const cardlib::CallRecord& record,
                              const platform::LocalDateTime& at,
-                             const MeaningSource& meanings = {});
+                             const cardlib::MeaningSource& meanings = {});
 
-}  // namespace cardlib
+}  // namespace panel
 
-#endif  // CARDLIB_CALL_TRACE_H_
+#endif  // PANEL_CALL_TRACE_H_
