@@ -189,7 +189,7 @@ Size LaidOutMinimum(Arrangement arrangement, const TextMetrics& metrics,
         kLibraryTextMinimumLinesInRow * sizes.line + kControlGap + sizes.button,
         TraceMinimumHeight(sizes));
     if (simulator) {
-      width += sizes.field_label + kControlGap + kCardListMinimumWidth +
+      width += sizes.field_label + kControlGap + kFieldWidthInRow +
                2 * kPanelMargin + kPanelMargin;
       height =
           std::max(height, SimulatorHeight(sizes, LabelsBeside(arrangement)));

@@ -88,6 +88,7 @@ TEST_P(PanelLayoutTest, AtItsSmallestNoControlIsHiddenOrCovered) {
     }
   }
   const Rect trace = places.at(RowOf(PanelControlKind::kTrace));
+  EXPECT_GE(trace.width, kTraceMinimumWidth);
   EXPECT_GE(trace.height, kTraceMinimumLines * kTraceLineHeight);
 }
 
