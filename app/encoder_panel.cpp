@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QTextCursor>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
@@ -110,6 +111,12 @@ void EncoderPanel::OnCall(const cardlib::CallRecord& record) {
   trace_->appendPlainText(Utf8(panel::FormatCallRecord(
       record, clock_.Now(),
       controls_ ? controls_->Meanings() : cardlib::MeaningSource())));
+  // The newest lines in view from their start, where the time, the
+  // function and the status are, however long the line that ends them.
+  QTextCursor newest = trace_->textCursor();
+  newest.movePosition(QTextCursor::End);
+  newest.movePosition(QTextCursor::StartOfBlock);
+  trace_->setTextCursor(newest);
   // A write or an erase changes the card in the field.
   if (controls_) RefreshSimulator();
 }

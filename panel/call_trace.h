@@ -25,19 +25,21 @@ std::optional<std::string> StatusMeaning(std::string_view function,
 // The call at `at` as text. Every front end shows this same text, so its
 // shape stays fixed:
 //
-//   09:15:42.007  GuestCard(port=1, coID=74565, ..., LockNo) = -5  (meaning)
+//   09:15:42.007  GuestCard = -5  (meaning)  port=1 coID=74565 Dai=1 ...
 //       LockNo = "0315" [30 33 31 35]
 //       cardHexStr -> "..." [..]  no NUL within 257 bytes
 //
-// The first line is the time of day, two spaces, the call with its numbers
-// given and its texts only named, " = " and the status, and two spaces and
-// the status's meaning in brackets where one is known. A call the program
-// declined to make ends its first line with "  not called: ..." and no
-// status. Each passed text follows on its own line ("name = text"), then
-// each returned one ("name -> text"), indented by four spaces: the text
-// decoded from GB2312 in quotes (control characters as \xNN), then its bytes
-// in hexadecimal in square brackets, then what was wrong with the buffer.
-// Lines end with "\n" except the last.
+// The first line starts with what the panel must show even at its
+// narrowest: the time of day, two spaces, the function, " = " and the
+// status, and two spaces and the status's meaning in brackets where one is
+// known; a call the program declined to make has "  not called: ..." in
+// place of its status. Then, after two spaces, the numbers passed, each as
+// name=value and one space apart, so that they read back as a command line;
+// a call without numbers ends there. Each passed text follows on its own
+// line ("name = text"), then each returned one ("name -> text"), indented
+// by four spaces: the text decoded from GB2312 in quotes (control
+// characters as \xNN), then its bytes in hexadecimal in square brackets,
+// then what was wrong with the buffer. Lines end with "\n" except the last.
 //
 // `meanings` (the simulated encoder's, for one) is asked first; the
 // program's own StatusMeaning answers where it has nothing to say.

@@ -421,9 +421,13 @@ void EncoderPanel::OnCall(const cardlib::CallRecord& record) {
         SendMessageW(trace_, EM_LINEINDEX, lines - panel::kTraceLineLimit, 0);
     SendMessageW(trace_, EM_SETSEL, 0, cut);
     SendMessageW(trace_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
-    const LRESULT now = GetWindowTextLengthW(trace_);
-    SendMessageW(trace_, EM_SETSEL, now, now);
   }
+  // The newest lines in view from their start, where the time, the
+  // function and the status are, however long the line that ends them.
+  const LRESULT last_line = SendMessageW(
+      trace_, EM_LINEINDEX,
+      static_cast<WPARAM>(SendMessageW(trace_, EM_GETLINECOUNT, 0, 0) - 1), 0);
+  SendMessageW(trace_, EM_SETSEL, static_cast<WPARAM>(last_line), last_line);
   SendMessageW(trace_, EM_SCROLLCARET, 0, 0);
   // A write or an erase changes the card in the field.
   if (controls_) RefreshSimulator();

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -80,12 +81,12 @@ class EncoderPanelTest : public QObject {
 
     const QStringList lines = panel_->TraceText().split('\n');
     QCOMPARE(lines.size(), 4);
-    QVERIFY2(lines[0].endsWith("ReadCard(port=1) = 0  (success)"),
+    QVERIFY2(lines[0].endsWith("  ReadCard = 0  (success)  port=1"),
              qPrintable(lines[0]));
     QCOMPARE(lines[1], QStringLiteral("    cardHexStr -> \"0000010001A3F2\" "
                                       "[30 30 30 30 30 31 30 30 30 31 41 33 "
                                       "46 32]"));
-    QVERIFY(lines[2].endsWith("GetDLLVersion() = 0  (success)"));
+    QVERIFY(lines[2].endsWith("  GetDLLVersion = 0  (success)"));
     QVERIFY2(lines[3].endsWith("no NUL within 257 bytes"),
              qPrintable(lines[3]));
     // The maker's library has no simulator controls, so none are shown.
@@ -152,8 +153,29 @@ class EncoderPanelTest : public QObject {
     // status, which only it can explain.
     Click("BitBtn1");
     QVERIFY2(panel_->TraceText().contains(QStringLiteral(
-                 "Buzzer(port=1, duration=50) = -1  (Port not open")),
+                 "  Buzzer = -1  (Port not open (or a port other than 1))  "
+                 "port=1 duration=50")),
              qPrintable(panel_->TraceText()));
+  }
+
+  // However long the line a call ends with, the trace shows the start of
+  // the lines, where the time, the function and the status are: also when
+  // the calls were made before F12 brought the panel, at its narrowest.
+  void NewestCallIsSeenFromTheStartOfItsLines() {
+    BuildOnSimulator();
+    Click("Button1");
+    Click("BitBtn3");  // ends with the card data string, 92 characters
+    panel_->resize(panel_->minimumSize());
+    panel_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel_.get()));
+
+    auto* trace = panel_->findChild<QPlainTextEdit*>("Trace");
+    QScrollBar* across = trace->horizontalScrollBar();
+    QVERIFY(across->maximum() > 0);
+    QCOMPARE(across->value(), 0);
+    QScrollBar* down = trace->verticalScrollBar();
+    QCOMPARE(down->value(), down->maximum());
+    panel_->close();
   }
 
   void EveryControlIsNamedForAccessibility() {
@@ -267,7 +289,7 @@ class EncoderPanelTest : public QObject {
     if (written) {
       QVERIFY(file.open(QIODevice::ReadOnly));
       QCOMPARE(QString::fromUtf8(file.readAll()), panel_->TraceText() + "\n");
-      QVERIFY(panel_->TraceText().contains("ReadCard(port=1)"));
+      QVERIFY(panel_->TraceText().contains("ReadCard = 0  (success)  port=1"));
     }
     QCOMPARE(QDir(dir.path())
                  .entryList(QDir::NoDotAndDotDot | QDir::AllEntries)

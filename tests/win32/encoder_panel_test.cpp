@@ -207,18 +207,43 @@ TEST_F(Win32EncoderPanelTest, WalkShowsEveryCallAsTheFormatterWritesIt) {
   std::istringstream lines(panel_->TraceText());
   std::string first;
   std::getline(lines, first);
-  EXPECT_EQ(first, "09:15:42.007  initializeUSB(port=1) = 0  (Success)");
+  EXPECT_EQ(first, "09:15:42.007  initializeUSB = 0  (Success)  port=1");
   EXPECT_NE(panel_->TraceText().find("    LockNo = \"01020A\" "
                                      "[30 31 30 32 30 41]\n"),
             std::string::npos)
       << panel_->TraceText();
   EXPECT_NE(panel_->TraceText().find(
-                "GetGuestLockNoByCardDataStr(coID=74565, cardHexStr) = 0  "
-                "(Success)"),
+                "GetGuestLockNoByCardDataStr = 0  (Success)  coID=74565\n"),
             std::string::npos);
   EXPECT_EQ(TextOf(PanelControl("LibraryLabel")),
             "已加载的库[Loaded library]：模拟发卡器[Simulated encoder]\r\n"
             "C:\\demo\\Quabel.DLL");
+}
+
+// However long the line a call ends with, the trace shows the start of the
+// lines, where the time, the function and the status are.
+TEST_F(Win32EncoderPanelTest, NewestCallIsSeenFromTheStartOfItsLines) {
+  BuildOnSimulator();
+  ASSERT_TRUE(panel_->ShowAtStart(window_->Handle()));
+  Click("Button1");
+  Click("BitBtn3");  // ends with the card data string, 92 characters
+
+  HWND trace = PanelControl("Trace");
+  SCROLLINFO across{};
+  across.cbSize = sizeof across;
+  across.fMask = SIF_ALL;
+  ASSERT_NE(GetScrollInfo(trace, SB_HORZ, &across), 0);
+  EXPECT_GT(across.nMax - across.nMin + 1, static_cast<int>(across.nPage));
+  EXPECT_EQ(across.nPos, across.nMin);
+  // The last line is in view.
+  const LRESULT first_shown = SendMessageW(trace, EM_GETFIRSTVISIBLELINE, 0, 0);
+  RECT area{};
+  SendMessageW(trace, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+  const LRESULT last = SendMessageW(trace, EM_GETLINECOUNT, 0, 0) - 1;
+  const LRESULT last_start = SendMessageW(trace, EM_LINEINDEX, last, 0);
+  const LRESULT where = SendMessageW(trace, EM_POSFROMCHAR, last_start, 0);
+  EXPECT_LE(first_shown, last);
+  EXPECT_LT(static_cast<short>(HIWORD(where)), area.bottom);
 }
 
 TEST_F(Win32EncoderPanelTest, DeckCardsAndTheReadFaultReachTheirReports) {
@@ -295,7 +320,7 @@ TEST_F(Win32EncoderPanelTest, CopyPutsTheTraceOnTheClipboardAndClearEmptiesIt) {
   GlobalUnlock(data);
   CloseClipboard();
   EXPECT_EQ(copied, WithCrLf(panel_->TraceText()));
-  EXPECT_NE(copied.find("GetDLLVersion() = 0"), std::string::npos) << copied;
+  EXPECT_NE(copied.find("GetDLLVersion = 0"), std::string::npos) << copied;
 
   SendMessageW(PanelControl("ClearTrace"), BM_CLICK, 0, 0);
   EXPECT_EQ(panel_->TraceText(), "");
@@ -340,7 +365,7 @@ TEST_F(Win32EncoderPanelTest, SaveWritesTheTraceOnlyWhereTheOperatorChose) {
       const std::string saved((std::istreambuf_iterator<char>(file)),
                               std::istreambuf_iterator<char>());
       EXPECT_EQ(saved, panel_->TraceText() + "\n");
-      EXPECT_NE(saved.find("initializeUSB(port=1)"), std::string::npos);
+      EXPECT_NE(saved.find("initializeUSB = 0"), std::string::npos);
       EXPECT_TRUE(panel_log_.reports.empty());
     } else {
       EXPECT_TRUE(files.empty());
