@@ -1,5 +1,6 @@
 #include "app/encoder_panel.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -53,6 +54,32 @@ panel::FrameMargins MarginsOf(const QWidget& window) {
   return {client.left() - frame.left(), client.top() - frame.top(),
           frame.right() - client.right(), frame.bottom() - client.bottom()};
 }
+
+// The card list, whose open list is as wide as its widest entry however
+// narrow the box: the classic Windows style opens it only as wide as the
+// box, and cuts the entries short. It stays on the screen.
+class CardList : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+
+  void showPopup() override {
+    QComboBox::showPopup();
+    QAbstractItemView* list = view();
+    QWidget* popup = list->window();
+    // The frame and scroll bar stay; the entries get the room they ask for.
+    const int wanted =
+        popup->width() - list->viewport()->width() + list->sizeHintForColumn(0);
+    if (wanted <= popup->width()) return;
+    QRect open = popup->geometry();
+    open.setWidth(wanted);
+    if (const QScreen* shown_on = screen()) {
+      const QRect area = shown_on->availableGeometry();
+      open.setWidth(std::min(wanted, area.width()));
+      if (open.right() > area.right()) open.moveRight(area.right());
+    }
+    popup->setGeometry(open);
+  }
+};
 
 panel::Rect ScreenArea(const QWidget& window) {
   const QScreen* screen = window.screen();
@@ -190,7 +217,7 @@ void EncoderPanel::CreateControls(const std::string& library_path) {
         widget = label;
         break;
       case kCardList:
-        card_choice_ = new QComboBox(parent);
+        card_choice_ = new CardList(parent);
         // The box itself takes the panel's width, whatever its longest
         // entry; its open list widens to show every entry whole.
         card_choice_->setSizeAdjustPolicy(

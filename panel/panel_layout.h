@@ -63,8 +63,11 @@ inline constexpr int kFieldWidthInRow = 220;
 // or in characters where the toolkit sizes the list itself (Qt).
 inline constexpr int kCardListMinimumWidth = 160;
 inline constexpr int kCardListMinimumCharacters = 20;
-// A drop-down list's window takes its open list in its height.
+// A drop-down list's window takes its open list in its height. The open
+// list is as wide as its widest entry, its scroll bar and this for its
+// frame and the margins of its entries.
 inline constexpr int kOpenListHeight = 300;
+inline constexpr int kOpenListExtraWidth = 12;
 // The trace keeps at least this many lines of its 12-pixel face in view,
 // 13 pixels each, inside a frame and padding of 8, and at least this width.
 inline constexpr int kTraceMinimumLines = 4;

@@ -63,16 +63,41 @@ panel::Rect ToRect(const RECT& rect) {
   return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
 }
 
-panel::Rect WorkAreaOf(HWND window) {
+panel::Rect WorkAreaOf(HMONITOR monitor) {
   MONITORINFO info{};
   info.cbSize = sizeof info;
-  if (GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST),
-                      &info) != 0) {
-    return ToRect(info.rcWork);
-  }
+  if (GetMonitorInfoW(monitor, &info) != 0) return ToRect(info.rcWork);
   RECT work{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   return ToRect(work);
+}
+
+panel::Rect WorkAreaOf(HWND window) {
+  return WorkAreaOf(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST));
+}
+
+// The card list opens at the box's left edge, and as wide as its widest
+// entry: at the screen's right edge, where F12 may put the panel, it would
+// reach past the screen. Keeps it on the work area.
+LRESULT CALLBACK KeepOnWorkArea(HWND window, UINT message, WPARAM wparam,
+                                LPARAM lparam, UINT_PTR /*id*/,
+                                DWORD_PTR /*data*/) {
+  if (message == WM_WINDOWPOSCHANGING) {
+    auto* place = reinterpret_cast<WINDOWPOS*>(lparam);
+    if ((place->flags & SWP_NOMOVE) == 0) {
+      RECT now{};
+      GetWindowRect(window, &now);
+      const int width =
+          (place->flags & SWP_NOSIZE) != 0 ? now.right - now.left : place->cx;
+      const panel::Rect work = WorkAreaOf(MonitorFromPoint(
+          POINT{place->x, place->y}, MONITOR_DEFAULTTONEAREST));
+      place->x = std::max(work.left, std::min(place->x, work.Right() - width));
+    }
+  }
+  if (message == WM_NCDESTROY) {
+    RemoveWindowSubclass(window, &KeepOnWorkArea, 1);
+  }
+  return DefSubclassProc(window, message, wparam, lparam);
 }
 
 panel::Rect FrameOf(HWND window) {
@@ -270,6 +295,11 @@ void EncoderPanel::CreateControls() {
   // The usual limit of an EDIT is some 30000 characters: a few dozen calls.
   SendMessageW(trace_, EM_SETLIMITTEXT, 0, 0);
   if (card_choice_ != nullptr) {
+    COMBOBOXINFO parts{};
+    parts.cbSize = sizeof parts;
+    if (GetComboBoxInfo(card_choice_, &parts) != 0) {
+      SetWindowSubclass(parts.hwndList, &KeepOnWorkArea, 1, 0);
+    }
     const std::wstring no_card = Widen(panel::kNoCardText);
     SendMessageW(card_choice_, CB_ADDSTRING, 0,
                  reinterpret_cast<LPARAM>(no_card.c_str()));
@@ -317,7 +347,17 @@ void EncoderPanel::LayOut() {
   for (std::size_t row = 0; row < handles_.size(); ++row) {
     Move(handles_.at(row), places.at(row));
   }
+  WidenOpenList();
   InvalidateRect(handle_, nullptr, TRUE);
+}
+
+void EncoderPanel::WidenOpenList() {
+  // The open list shows every entry whole, however narrow the box. A width
+  // asked for while the box is wider than that is dropped, and the list
+  // would shrink with the box: so again after every move of the box.
+  if (card_choice_ == nullptr) return;
+  SendMessageW(card_choice_, CB_SETDROPPEDWIDTH,
+               static_cast<WPARAM>(open_list_width_), 0);
 }
 
 panel::FrameMargins EncoderPanel::Margins() const {
@@ -506,10 +546,9 @@ void EncoderPanel::RefreshSimulator() {
     }
     widest = std::max(widest, TextWidth(handle_, font_, entry));
   }
-  // The open list shows every entry whole, however narrow the box.
-  SendMessageW(
-      card_choice_, CB_SETDROPPEDWIDTH,
-      static_cast<WPARAM>(widest + GetSystemMetrics(SM_CXVSCROLL) + 12), 0);
+  open_list_width_ =
+      widest + GetSystemMetrics(SM_CXVSCROLL) + panel::kOpenListExtraWidth;
+  WidenOpenList();
   const int in_field = controls_->CardInField();
   SendMessageW(card_choice_, CB_SETCURSEL,
                static_cast<WPARAM>(in_field == kNoCard ? 0 : in_field + 1), 0);

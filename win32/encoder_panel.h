@@ -96,6 +96,7 @@ class EncoderPanel : public cardlib::CallObserver, private panel::PanelActions {
   void SetReadFails() override;
   // Re-reads the simulated encoder: the card in the field and its string.
   void RefreshSimulator();
+  void WidenOpenList();
 
   cardlib::CardLibrary& library_;
   std::string library_path_;
@@ -113,6 +114,7 @@ class EncoderPanel : public cardlib::CallObserver, private panel::PanelActions {
   HFONT trace_font_ = nullptr;
   int line_height_ = 0;
   std::vector<std::string> card_names_;  // the deck's, by index
+  int open_list_width_ = 0;  // the card list's widest entry, when open
   // By row of the description; nullptr where the panel has no such control.
   std::array<HWND, panel::kPanelControls.size()> handles_{};
   HWND card_choice_ = nullptr;

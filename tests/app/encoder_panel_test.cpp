@@ -17,8 +17,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -319,20 +321,44 @@ class EncoderPanelTest : public QObject {
     QCOMPARE(choice->itemText(start_row),
              QStringLiteral(
                  "开始的宾客卡[Start guest card]  现为[now]：空白卡 FFFFFFFF"));
+  }
 
-    // The open list shows every entry whole, however narrow the box.
+  // However narrow the panel, and on the style the program uses as on
+  // Qt's usual one, the open card list shows every entry whole, on the
+  // screen, with the panel at the screen's right edge.
+  void OpenCardListShowsEveryEntryWhole_data() {
+    QTest::addColumn<QString>("style");
+    QTest::newRow("Windows") << QStringLiteral("Windows");
+    QTest::newRow("Fusion") << QStringLiteral("Fusion");
+  }
+  void OpenCardListShowsEveryEntryWhole() {
+    QFETCH(QString, style);
+    const QString usual = QApplication::style()->name();
+    const auto restore =
+        qScopeGuard([&usual] { QApplication::setStyle(usual); });
+    QApplication::setStyle(style);
+    BuildOnSimulator();
+    Click("Button1");
+    Click("Button3");
+    Click("BitBtn5");  // the start card erased: its entry changes
+    auto* choice = panel_->findChild<QComboBox*>("CardChoice");
     panel_->resize(panel_->minimumSize());
+    const QRect screen = panel_->screen()->availableGeometry();
+    panel_->move(screen.right() - panel_->frameGeometry().width() + 1,
+                 screen.top());
     panel_->show();
     QVERIFY(QTest::qWaitForWindowExposed(panel_.get()));
+
     choice->showPopup();
     QAbstractItemView* list = choice->view();
     QTRY_VERIFY(list->isVisible());
     for (int row = 0; row < choice->count(); ++row) {
-      const int needed =
-          list->fontMetrics().horizontalAdvance(choice->itemText(row));
-      QVERIFY2(list->viewport()->width() >= needed,
-               qPrintable(choice->itemText(row)));
+      const QModelIndex entry = choice->model()->index(row, 0);
+      QVERIFY2(
+          list->viewport()->width() >= list->sizeHintForIndex(entry).width(),
+          qPrintable(choice->itemText(row)));
     }
+    QVERIFY(screen.contains(list->window()->geometry()));
     choice->hidePopup();
     QTRY_VERIFY(!list->window()->isVisible());
     panel_->close();

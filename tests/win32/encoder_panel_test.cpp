@@ -305,6 +305,55 @@ TEST_F(Win32EncoderPanelTest, ErasedCardShowsWhatItIsNowBesideItsDeckName) {
   EXPECT_EQ(SendMessageW(choice, CB_GETCURSEL, 0, 0), 1);
 }
 
+// However narrow the panel, the open card list shows every entry whole,
+// on the screen: also when the entries changed while the panel was wide,
+// and with the panel at the screen's right edge, where F12 puts it when
+// there is no room beside the main window.
+TEST_F(Win32EncoderPanelTest, OpenCardListShowsEveryEntryWhole) {
+  BuildOnSimulator();
+  ASSERT_TRUE(panel_->ShowAtStart(window_->Handle()));
+  Click("Button1");
+  SetWindowPos(panel_->Handle(), nullptr, 0, 0, 1, 1,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  RECT narrow{};
+  GetWindowRect(panel_->Handle(), &narrow);
+  SetWindowPos(panel_->Handle(), nullptr,
+               work.right - (narrow.right - narrow.left), work.top, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  HWND choice = PanelControl("CardChoice");
+  SendMessageW(choice, CB_SHOWDROPDOWN, TRUE, 0);
+  COMBOBOXINFO parts{};
+  parts.cbSize = sizeof parts;
+  ASSERT_NE(GetComboBoxInfo(choice, &parts), 0);
+  ASSERT_TRUE(IsWindowVisible(parts.hwndList));
+  RECT inside{};
+  GetClientRect(parts.hwndList, &inside);
+  HDC dc = GetDC(parts.hwndList);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(
+                                     parts.hwndList, WM_GETFONT, 0, 0)));
+  const LRESULT count = SendMessageW(parts.hwndList, LB_GETCOUNT, 0, 0);
+  EXPECT_EQ(count, controls_->DeckSize() + 1);
+  for (LRESULT row = 0; row < count; ++row) {
+    std::array<wchar_t, 512> entry{};
+    SendMessageW(parts.hwndList, LB_GETTEXT, static_cast<WPARAM>(row),
+                 reinterpret_cast<LPARAM>(entry.data()));
+    SIZE drawn{};
+    GetTextExtentPoint32W(dc, entry.data(), lstrlenW(entry.data()), &drawn);
+    // The list box sets its text a pixel or two in from the left.
+    EXPECT_LE(drawn.cx + 2, inside.right)
+        << platform::Utf8FromWide(entry.data());
+  }
+  SelectObject(dc, old);
+  ReleaseDC(parts.hwndList, dc);
+  RECT open{};
+  GetWindowRect(parts.hwndList, &open);
+  EXPECT_GE(open.left, work.left);
+  EXPECT_LE(open.right, work.right);
+  SendMessageW(choice, CB_SHOWDROPDOWN, FALSE, 0);
+}
+
 TEST_F(Win32EncoderPanelTest, CopyPutsTheTraceOnTheClipboardAndClearEmptiesIt) {
   BuildOnSimulator();
   Click("Button1");
