@@ -17,8 +17,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -81,6 +84,36 @@ class CardList : public QComboBox {
   }
 };
 
+// Qt's save dialog keeps its history, places and view in the user's
+// settings ("QtProject") when it closes, and a desktop's own dialog may
+// add the file to its recent ones; the program keeps nothing. So Qt's
+// dialog, whose settings go to a folder of their own while it is open and
+// go with it.
+QString AskSavePath(QWidget* parent) {
+  const QTemporaryDir kept_nowhere;
+  if (!kept_nowhere.isValid()) return {};
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                     kept_nowhere.path());
+  QString chosen;
+  {
+    QFileDialog dialog(
+        parent, FromUtf8(panel::kSaveDialogTitle),
+        QDir::home().filePath(FromUtf8(panel::kSaveFileName)),
+        FromUtf8(panel::kTextFilesName) + QStringLiteral(" (*.txt);;") +
+            FromUtf8(panel::kAllFilesName) + QStringLiteral(" (*)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (dialog.exec() == QDialog::Accepted) {
+      chosen = dialog.selectedFiles().value(0);
+    }
+  }
+  // Settings, were any other part of Qt to keep some, go where they would.
+  QSettings::setPath(
+      QSettings::NativeFormat, QSettings::UserScope,
+      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+  return chosen;
+}
+
 panel::Rect ScreenArea(const QWidget& window) {
   const QScreen* screen = window.screen();
   return ToRect(screen != nullptr ? screen->availableGeometry()
@@ -106,13 +139,7 @@ EncoderPanel::EncoderPanel(cardlib::CardLibrary& library,
   setAccessibleName(windowTitle());
   // Closing the panel only hides it; the main window ends the program.
   setAttribute(Qt::WA_QuitOnClose, false);
-  choose_save_path_ = [this] {
-    return QFileDialog::getSaveFileName(
-        this, FromUtf8(panel::kSaveDialogTitle),
-        QDir::home().filePath(FromUtf8(panel::kSaveFileName)),
-        FromUtf8(panel::kTextFilesName) + QStringLiteral(" (*.txt);;") +
-            FromUtf8(panel::kAllFilesName) + QStringLiteral(" (*)"));
-  };
+  choose_save_path_ = [this] { return AskSavePath(this); };
 
   CreateControls(library_path);
   if (controls_) RefreshSimulator();
