@@ -383,6 +383,8 @@ void EncoderPanel::Place(const panel::Placement& placement,
                placement.frame.width, placement.frame.height,
                SWP_NOZORDER | SWP_NOACTIVATE);
   LayOut();
+  // A trace made smaller keeps its first line; the newest is what matters.
+  SendMessageW(trace_, EM_SCROLLCARET, 0, 0);
 }
 
 bool EncoderPanel::ShowAtStart(HWND main_window) {

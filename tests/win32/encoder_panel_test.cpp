@@ -224,9 +224,21 @@ TEST_F(Win32EncoderPanelTest, WalkShowsEveryCallAsTheFormatterWritesIt) {
 // lines, where the time, the function and the status are.
 TEST_F(Win32EncoderPanelTest, NewestCallIsSeenFromTheStartOfItsLines) {
   BuildOnSimulator();
-  ASSERT_TRUE(panel_->ShowAtStart(window_->Handle()));
+  // More lines than the panel shows, made before F12 brings it.
   Click("Button1");
-  Click("BitBtn3");  // ends with the card data string, 92 characters
+  for (int read = 0; read < 40; ++read) {
+    Click("BitBtn3");  // ends with the card data string, 92 characters
+  }
+  // A main window that leaves only a low strip below it, lower than the
+  // panel was built.
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  HWND tall_main = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, work.left,
+                                   work.top, work.right - work.left, 700,
+                                   nullptr, nullptr, nullptr, nullptr);
+  panel_->ShowOnRequest(tall_main);
+  DestroyWindow(tall_main);
+  EXPECT_EQ(panel_->arrangement(), panel::Arrangement::kRow);
 
   HWND trace = PanelControl("Trace");
   SCROLLINFO across{};
@@ -236,13 +248,13 @@ TEST_F(Win32EncoderPanelTest, NewestCallIsSeenFromTheStartOfItsLines) {
   EXPECT_GT(across.nMax - across.nMin + 1, static_cast<int>(across.nPage));
   EXPECT_EQ(across.nPos, across.nMin);
   // The last line is in view.
-  const LRESULT first_shown = SendMessageW(trace, EM_GETFIRSTVISIBLELINE, 0, 0);
   RECT area{};
   SendMessageW(trace, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
   const LRESULT last = SendMessageW(trace, EM_GETLINECOUNT, 0, 0) - 1;
-  const LRESULT last_start = SendMessageW(trace, EM_LINEINDEX, last, 0);
-  const LRESULT where = SendMessageW(trace, EM_POSFROMCHAR, last_start, 0);
-  EXPECT_LE(first_shown, last);
+  const LRESULT where = SendMessageW(
+      trace, EM_POSFROMCHAR,
+      static_cast<WPARAM>(SendMessageW(trace, EM_LINEINDEX, last, 0)), 0);
+  EXPECT_GE(static_cast<short>(HIWORD(where)), area.top);
   EXPECT_LT(static_cast<short>(HIWORD(where)), area.bottom);
 }
 
