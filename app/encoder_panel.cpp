@@ -1,5 +1,6 @@
 #include "app/encoder_panel.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -16,8 +17,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextCursor>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
@@ -25,8 +30,10 @@
 
 #include "app/qt_platform.h"
 #include "app/qt_text.h"
-#include "cardlib/call_trace.h"
+#include "panel/call_trace.h"
 #include "panel/deck_entry.h"
+#include "panel/panel_form.h"
+#include "panel/panel_layout.h"
 #include "panel/panel_texts.h"
 #include "panel/trace_file.h"
 
@@ -35,8 +42,6 @@ namespace {
 
 constexpr int kNoCard = -1;
 constexpr int kCardNameRole = Qt::UserRole + 1;
-// Beyond this the oldest lines go, so a long session cannot grow forever.
-constexpr int kTraceLineLimit = 20000;
 
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
@@ -51,6 +56,62 @@ panel::FrameMargins MarginsOf(const QWidget& window) {
   const QRect frame = window.frameGeometry();
   return {client.left() - frame.left(), client.top() - frame.top(),
           frame.right() - client.right(), frame.bottom() - client.bottom()};
+}
+
+// The card list, whose open list is as wide as its widest entry however
+// narrow the box: the classic Windows style opens it only as wide as the
+// box, and cuts the entries short. It stays on the screen.
+class CardList : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+
+  void showPopup() override {
+    QComboBox::showPopup();
+    QAbstractItemView* list = view();
+    QWidget* popup = list->window();
+    // The frame and scroll bar stay; the entries get the room they ask for.
+    const int wanted =
+        popup->width() - list->viewport()->width() + list->sizeHintForColumn(0);
+    if (wanted <= popup->width()) return;
+    QRect open = popup->geometry();
+    open.setWidth(wanted);
+    if (const QScreen* shown_on = screen()) {
+      const QRect area = shown_on->availableGeometry();
+      open.setWidth(std::min(wanted, area.width()));
+      if (open.right() > area.right()) open.moveRight(area.right());
+    }
+    popup->setGeometry(open);
+  }
+};
+
+// Qt's save dialog keeps its history, places and view in the user's
+// settings ("QtProject") when it closes, and a desktop's own dialog may
+// add the file to its recent ones; the program keeps nothing. So Qt's
+// dialog, whose settings go to a folder of their own while it is open and
+// go with it.
+QString AskSavePath(QWidget* parent) {
+  const QTemporaryDir kept_nowhere;
+  if (!kept_nowhere.isValid()) return {};
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                     kept_nowhere.path());
+  QString chosen;
+  {
+    QFileDialog dialog(
+        parent, FromUtf8(panel::kSaveDialogTitle),
+        QDir::home().filePath(FromUtf8(panel::kSaveFileName)),
+        FromUtf8(panel::kTextFilesName) + QStringLiteral(" (*.txt);;") +
+            FromUtf8(panel::kAllFilesName) + QStringLiteral(" (*)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (dialog.exec() == QDialog::Accepted) {
+      chosen = dialog.selectedFiles().value(0);
+    }
+  }
+  // Settings, were any other part of Qt to keep some, go where they would.
+  QSettings::setPath(
+      QSettings::NativeFormat, QSettings::UserScope,
+      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+  return chosen;
 }
 
 panel::Rect ScreenArea(const QWidget& window) {
@@ -78,91 +139,10 @@ EncoderPanel::EncoderPanel(cardlib::CardLibrary& library,
   setAccessibleName(windowTitle());
   // Closing the panel only hides it; the main window ends the program.
   setAttribute(Qt::WA_QuitOnClose, false);
-  choose_save_path_ = [this] {
-    return QFileDialog::getSaveFileName(
-        this, FromUtf8(panel::kSaveDialogTitle),
-        QDir::home().filePath(FromUtf8(panel::kSaveFileName)),
-        FromUtf8(panel::kTextFilesName) + QStringLiteral(" (*.txt);;") +
-            FromUtf8(panel::kAllFilesName) + QStringLiteral(" (*)"));
-  };
+  choose_save_path_ = [this] { return AskSavePath(this); };
 
-  library_label_ = new QLabel(
-      Utf8(panel::LoadedLibraryText(controls_.has_value(), library_path)),
-      this);
-  library_label_->setObjectName(QStringLiteral("LibraryLabel"));
-  library_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  library_label_->setWordWrap(true);
-
-  if (controls_) {
-    simulator_group_ =
-        new QGroupBox(FromUtf8(panel::kSimulatorGroupText), this);
-    simulator_group_->setObjectName(QStringLiteral("SimulatorGroup"));
-    simulator_form_ = new QFormLayout(simulator_group_);
-    auto* form = simulator_form_;
-
-    card_choice_ = new QComboBox(simulator_group_);
-    card_choice_->setObjectName(QStringLiteral("CardChoice"));
-    // The box itself takes the panel's width, whatever its longest entry;
-    // its open list widens to show every entry whole.
-    card_choice_->setSizeAdjustPolicy(
-        QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    card_choice_->setMinimumContentsLength(20);
-    card_choice_->addItem(FromUtf8(panel::kNoCardText), kNoCard);
-    for (int i = 0; i < controls_->DeckSize(); ++i) {
-      // The deck's name stays; what the card is now is added after it.
-      card_choice_->addItem(QString(), i);
-      card_choice_->setItemData(card_choice_->count() - 1,
-                                Utf8(controls_->CardName(i)), kCardNameRole);
-    }
-    auto* card_label =
-        new QLabel(FromUtf8(panel::kCardInFieldText), simulator_group_);
-    card_label->setBuddy(card_choice_);
-    card_choice_->setAccessibleName(
-        Utf8(panel::WithoutMnemonic(panel::kCardInFieldText)));
-    form->addRow(card_label, card_choice_);
-
-    read_fails_ =
-        new QCheckBox(FromUtf8(panel::kReadFailsText), simulator_group_);
-    read_fails_->setObjectName(QStringLiteral("ReadFails"));
-    read_fails_->setAccessibleName(
-        Utf8(panel::WithoutMnemonic(panel::kReadFailsText)));
-    form->addRow(read_fails_);
-
-    card_data_ = new QLineEdit(simulator_group_);
-    card_data_->setObjectName(QStringLiteral("FieldCardData"));
-    card_data_->setReadOnly(true);
-    card_data_->setAccessibleName(FromUtf8(panel::kCardDataText));
-    form->addRow(FromUtf8(panel::kCardDataText), card_data_);
-
-    connect(card_choice_, &QComboBox::activated, this,
-            &EncoderPanel::PutChosenCard);
-    connect(read_fails_, &QCheckBox::toggled, this,
-            &EncoderPanel::SetReadFails);
-    RefreshSimulator();
-  }
-
-  trace_label_ = new QLabel(FromUtf8(panel::kTraceText), this);
-  trace_ = new QPlainTextEdit(this);
-  trace_->setObjectName(QStringLiteral("Trace"));
-  trace_->setReadOnly(true);
-  trace_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  trace_->setMaximumBlockCount(kTraceLineLimit);
-  trace_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  trace_->setAccessibleName(Utf8(panel::WithoutMnemonic(panel::kTraceText)));
-  trace_label_->setBuddy(trace_);
-
-  save_ = new QPushButton(FromUtf8(panel::kSaveText), this);
-  save_->setObjectName(QStringLiteral("SaveTrace"));
-  save_->setAccessibleName(Utf8(panel::WithoutMnemonic(panel::kSaveText)));
-  copy_ = new QPushButton(FromUtf8(panel::kCopyText), this);
-  copy_->setObjectName(QStringLiteral("CopyTrace"));
-  copy_->setAccessibleName(Utf8(panel::WithoutMnemonic(panel::kCopyText)));
-  clear_ = new QPushButton(FromUtf8(panel::kClearText), this);
-  clear_->setObjectName(QStringLiteral("ClearTrace"));
-  clear_->setAccessibleName(Utf8(panel::WithoutMnemonic(panel::kClearText)));
-  connect(save_, &QPushButton::clicked, this, &EncoderPanel::SaveTrace);
-  connect(copy_, &QPushButton::clicked, this, &EncoderPanel::CopyTrace);
-  connect(clear_, &QPushButton::clicked, this, &EncoderPanel::ClearTrace);
+  CreateControls(library_path);
+  if (controls_) RefreshSimulator();
 
   auto* close_key = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(close_key, &QShortcut::activated, this, &QWidget::close);
@@ -172,7 +152,8 @@ EncoderPanel::EncoderPanel(cardlib::CardLibrary& library,
   minimum_.row = LaidOutMinimum(panel::Arrangement::kRow);
   minimum_.column = LaidOutMinimum(panel::Arrangement::kColumn);
   Arrange(panel::Arrangement::kColumn);
-  resize(minimum_.column.width + 160, minimum_.column.height + 210);
+  resize(minimum_.column.width + panel::kStartSizeBeyondMinimum.width,
+         minimum_.column.height + panel::kStartSizeBeyondMinimum.height);
   library_.SetObserver(this);
 }
 
@@ -181,9 +162,15 @@ EncoderPanel::~EncoderPanel() { library_.SetObserver(nullptr); }
 void EncoderPanel::OnCall(const cardlib::CallRecord& record) {
   // On the simulated encoder every status has a meaning; with the maker's
   // library only the ones the program relies on.
-  trace_->appendPlainText(Utf8(cardlib::FormatCallRecord(
+  trace_->appendPlainText(Utf8(panel::FormatCallRecord(
       record, clock_.Now(),
       controls_ ? controls_->Meanings() : cardlib::MeaningSource())));
+  // The newest lines in view from their start, where the time, the
+  // function and the status are, however long the line that ends them.
+  QTextCursor newest = trace_->textCursor();
+  newest.movePosition(QTextCursor::End);
+  newest.movePosition(QTextCursor::StartOfBlock);
+  trace_->setTextCursor(newest);
   // A write or an erase changes the card in the field.
   if (controls_) RefreshSimulator();
 }
@@ -223,40 +210,146 @@ void EncoderPanel::SetSavePathChooser(std::function<QString()> chooser) {
   choose_save_path_ = std::move(chooser);
 }
 
+void EncoderPanel::CreateControls(const std::string& library_path) {
+  using enum panel::PanelControlKind;
+  QLabel* label = nullptr;  // names the next control
+  for (std::size_t row = 0; row < panel::kPanelControls.size(); ++row) {
+    const panel::PanelControl& described = panel::kPanelControls.at(row);
+    const bool in_group = described.part == panel::PanelPart::kSimulator;
+    if (in_group && !controls_) continue;
+    QWidget* parent = this;
+    if (in_group && described.kind != kGroupBox) parent = simulator_group_;
+    const QString text = FromUtf8(described.text);
+    const auto act = [this, action = described.on_activate] {
+      panel::Perform(action, *this);
+    };
+    QWidget* widget = nullptr;
+    switch (described.kind) {
+      case kLibraryText: {
+        auto* library = new QLabel(
+            Utf8(panel::LoadedLibraryText(controls_.has_value(), library_path)),
+            parent);
+        library->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        library->setWordWrap(true);
+        widget = library;
+        break;
+      }
+      case kGroupBox:
+        simulator_group_ = new QGroupBox(text, parent);
+        simulator_form_ = new QFormLayout(simulator_group_);
+        widget = simulator_group_;
+        break;
+      case kLabel:
+        label = new QLabel(text, parent);
+        widget = label;
+        break;
+      case kCardList:
+        card_choice_ = new CardList(parent);
+        // The box itself takes the panel's width, whatever its longest
+        // entry; its open list widens to show every entry whole.
+        card_choice_->setSizeAdjustPolicy(
+            QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        card_choice_->setMinimumContentsLength(
+            panel::kCardListMinimumCharacters);
+        card_choice_->addItem(FromUtf8(panel::kNoCardText), kNoCard);
+        for (int i = 0; i < controls_->DeckSize(); ++i) {
+          // The deck's name stays; what the card is now is added after it.
+          card_choice_->addItem(QString(), i);
+          card_choice_->setItemData(card_choice_->count() - 1,
+                                    Utf8(controls_->CardName(i)),
+                                    kCardNameRole);
+        }
+        connect(card_choice_, &QComboBox::activated, this, act);
+        widget = card_choice_;
+        break;
+      case kCheckBox:
+        read_fails_ = new QCheckBox(text, parent);
+        connect(read_fails_, &QCheckBox::toggled, this, act);
+        widget = read_fails_;
+        break;
+      case kCardData:
+        card_data_ = new QLineEdit(parent);
+        card_data_->setReadOnly(true);
+        widget = card_data_;
+        break;
+      case kTrace:
+        trace_ = new QPlainTextEdit(parent);
+        trace_->setReadOnly(true);
+        trace_->setLineWrapMode(QPlainTextEdit::NoWrap);
+        trace_->setMaximumBlockCount(panel::kTraceLineLimit);
+        trace_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        widget = trace_;
+        break;
+      case kButton: {
+        auto* button = new QPushButton(text, parent);
+        connect(button, &QPushButton::clicked, this, act);
+        widget = button;
+        break;
+      }
+    }
+    widgets_.at(row) = widget;
+    if (described.kind == kLabel) continue;
+    widget->setObjectName(FromUtf8(described.name));
+    const std::string accessible_name =
+        panel::WithoutMnemonic(panel::NamingText(row));
+    if (!accessible_name.empty())
+      widget->setAccessibleName(Utf8(accessible_name));
+    if (panel::LabelOf(row) != panel::kNoRow) label->setBuddy(widget);
+    if (in_group && described.kind != kGroupBox) {
+      // A field with its label beside or above it, or a row of its own.
+      if (panel::LabelOf(row) != panel::kNoRow) {
+        simulator_form_->addRow(label, widget);
+      } else {
+        simulator_form_->addRow(widget);
+      }
+    }
+  }
+}
+
 void EncoderPanel::Arrange(panel::Arrangement arrangement) {
   arrangement_ = arrangement;
   const bool row = arrangement == panel::Arrangement::kRow;
-  // The widgets stay; only the layout that places them is built anew.
+  // The widgets stay; only the layouts that place them are built anew: the
+  // parts side by side in a row, one below the other in a column.
   delete layout();
+  QBoxLayout* whole = row ? static_cast<QBoxLayout*>(new QHBoxLayout(this))
+                          : new QVBoxLayout(this);
+  // In a column the library's text sits in the whole directly.
+  QBoxLayout* library = row ? new QVBoxLayout : whole;
+  if (row) whole->addLayout(library);
+  auto* trace = new QVBoxLayout;
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  buttons->addWidget(save_);
-  buttons->addWidget(copy_);
-  buttons->addWidget(clear_);
-  auto* trace_column = new QVBoxLayout;
-  trace_column->addWidget(trace_label_);
-  trace_column->addWidget(trace_, 1);
-  if (row) {
-    // Three columns, so the panel fits a strip about 140 pixels high: the
-    // library and the buttons, the simulator controls, the trace.
-    auto* layout = new QHBoxLayout(this);
-    auto* library_column = new QVBoxLayout;
-    library_column->addWidget(library_label_);
-    library_column->addStretch(1);
-    library_column->addLayout(buttons);
-    layout->addLayout(library_column);
-    if (simulator_group_ != nullptr) layout->addWidget(simulator_group_);
-    layout->addLayout(trace_column, 1);
-  } else {
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(library_label_);
-    if (simulator_group_ != nullptr) layout->addWidget(simulator_group_);
-    trace_column->addLayout(buttons);
-    layout->addLayout(trace_column, 1);
+  for (std::size_t i = 0; i < panel::kPanelControls.size(); ++i) {
+    const panel::PanelControl& described = panel::kPanelControls.at(i);
+    QWidget* widget = widgets_.at(i);
+    if (widget == nullptr) continue;
+    switch (described.part) {
+      case panel::PanelPart::kLibrary:
+        library->addWidget(widget);
+        break;
+      case panel::PanelPart::kSimulator:
+        // Its fields are in its own form.
+        if (widget == simulator_group_) whole->addWidget(widget);
+        break;
+      case panel::PanelPart::kTrace:
+        trace->addWidget(widget, panel::TakesTheRest(described.kind) ? 1 : 0);
+        break;
+      case panel::PanelPart::kButtons:
+        buttons->addWidget(widget);
+        break;
+    }
   }
+  if (panel::ButtonsUnder(arrangement) == panel::PanelPart::kLibrary) {
+    library->addStretch(1);
+    library->addLayout(buttons);
+  } else {
+    trace->addLayout(buttons);
+  }
+  whole->addLayout(trace, 1);
   if (simulator_form_ != nullptr) {
-    // In a column, labels go above their fields: it may be only 300 wide.
-    simulator_form_->setRowWrapPolicy(row ? QFormLayout::DontWrapRows
+    simulator_form_->setRowWrapPolicy(panel::LabelsBeside(arrangement)
+                                          ? QFormLayout::DontWrapRows
                                           : QFormLayout::WrapAllRows);
   }
   const panel::Size minimum = row ? minimum_.row : minimum_.column;
@@ -300,13 +393,13 @@ void EncoderPanel::CopyTrace() {
 
 void EncoderPanel::ClearTrace() { trace_->clear(); }
 
-void EncoderPanel::PutChosenCard(int choice) {
-  controls_->PutCard(card_choice_->itemData(choice).toInt());
+void EncoderPanel::PutChosenCard() {
+  controls_->PutCard(card_choice_->currentData().toInt());
   RefreshSimulator();
 }
 
-void EncoderPanel::SetReadFails(bool on) {
-  controls_->SetReadFails(on);
+void EncoderPanel::SetReadFails() {
+  controls_->SetReadFails(read_fails_->isChecked());
   RefreshSimulator();
 }
 

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
 #include "cardlib/simulator_controls.h"
+#include "panel/panel_form.h"
 #include "panel/placement.h"
 #include "platform/ui.h"
 
@@ -22,14 +24,14 @@ class QCheckBox;
 class QComboBox;
 class QFormLayout;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 
 namespace app {
 
-class EncoderPanel : public QWidget, public cardlib::CallObserver {
+class EncoderPanel : public QWidget,
+                     public cardlib::CallObserver,
+                     private panel::PanelActions {
   Q_OBJECT
 
  public:
@@ -66,16 +68,19 @@ class EncoderPanel : public QWidget, public cardlib::CallObserver {
   void SetSavePathChooser(std::function<QString()> chooser);
 
  private:
+  // Every control of the panel's description, in its order.
+  void CreateControls(const std::string& library_path);
   void Arrange(panel::Arrangement arrangement);
   // The client size under which `arrangement` squeezes a control.
   panel::Size LaidOutMinimum(panel::Arrangement arrangement);
   void Place(const panel::Placement& placement,
              const panel::FrameMargins& margins);
-  void SaveTrace();
-  void CopyTrace();
-  void ClearTrace();
-  void PutChosenCard(int choice);
-  void SetReadFails(bool on);
+  // panel::PanelActions
+  void SaveTrace() override;
+  void CopyTrace() override;
+  void ClearTrace() override;
+  void PutChosenCard() override;
+  void SetReadFails() override;
   // Re-reads the simulated encoder: the card in the field and its string.
   void RefreshSimulator();
 
@@ -87,17 +92,14 @@ class EncoderPanel : public QWidget, public cardlib::CallObserver {
   std::function<QString()> choose_save_path_;
   panel::Arrangement arrangement_ = panel::Arrangement::kColumn;
   panel::MinimumSizes minimum_ = panel::kMinimumClientSizes;
-  QLabel* library_label_ = nullptr;
+  // By row of the description; nullptr where the panel has no such control.
+  std::array<QWidget*, panel::kPanelControls.size()> widgets_{};
   QGroupBox* simulator_group_ = nullptr;
   QFormLayout* simulator_form_ = nullptr;
   QComboBox* card_choice_ = nullptr;
   QCheckBox* read_fails_ = nullptr;
   QLineEdit* card_data_ = nullptr;
-  QLabel* trace_label_ = nullptr;
   QPlainTextEdit* trace_ = nullptr;
-  QPushButton* save_ = nullptr;
-  QPushButton* copy_ = nullptr;
-  QPushButton* clear_ = nullptr;
 };
 
 // The panel as the program, its tests and its probes attach it: watching

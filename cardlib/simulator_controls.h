@@ -6,15 +6,20 @@
 #ifndef CARDLIB_SIMULATOR_CONTROLS_H_
 #define CARDLIB_SIMULATOR_CONTROLS_H_
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "cardlib/call_trace.h"
 #include "cardlib/library_table.h"
 
 namespace cardlib {
+
+// What a status of `function` means, in a few words; no value where the
+// source has nothing to say.
+using MeaningSource = std::function<std::optional<std::string>(
+    std::string_view function, std::int32_t status)>;
 
 class SimulatorControls {
  public:

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cardlib/call_trace.h"
 #include "cards/card_data.h"
 #include "cli/json.h"
+#include "panel/call_trace.h"
 #include "platform/errors.h"
 #include "platform/gb2312.h"
 
@@ -180,8 +180,8 @@ std::string CallAsText(const CallReport& report) {
       [&](std::string_view, std::int32_t) -> std::optional<std::string> {
     return report.meaning;
   };
-  std::string out = cardlib::FormatCallRecord(
-      report.record, report.at, report.meaning ? meaning : nullptr);
+  std::string out = panel::FormatCallRecord(report.record, report.at,
+                                            report.meaning ? meaning : nullptr);
   out += '\n';
   for (const DecodedField& field : DecodeOutputs(report.record)) {
     if (field.label.empty()) continue;

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "cardlib/call_trace.h"
 #include "cli/commands.h"
+#include "panel/call_trace.h"
 #include "platform/local_clock.h"
 
 namespace cli {
@@ -43,8 +43,7 @@ std::optional<std::string> Session::Meaning(
   if (simulator_) {
     meaning = simulator_->StatusMeaning(record.function, record.status);
   }
-  if (!meaning)
-    meaning = cardlib::StatusMeaning(record.function, record.status);
+  if (!meaning) meaning = panel::StatusMeaning(record.function, record.status);
   return meaning;
 }
 

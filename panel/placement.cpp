@@ -80,17 +80,6 @@ Rect GrowFromScreenEdge(const Strip& strip, Size size, const Rect& screen) {
 
 }  // namespace
 
-bool Rect::Intersects(const Rect& other) const {
-  return left < other.Right() && other.left < Right() && top < other.Bottom() &&
-         other.top < Bottom() && width > 0 && height > 0 && other.width > 0 &&
-         other.height > 0;
-}
-
-bool Rect::Contains(const Rect& other) const {
-  return other.left >= left && other.top >= top && other.Right() <= Right() &&
-         other.Bottom() <= Bottom();
-}
-
 std::optional<Placement> PlaceAtStart(const Rect& screen,
                                       const Rect& main_frame,
                                       const FrameMargins& margins,

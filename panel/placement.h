@@ -25,8 +25,6 @@ struct Rect {
 
   int Right() const { return left + width; }
   int Bottom() const { return top + height; }
-  bool Intersects(const Rect& other) const;
-  bool Contains(const Rect& other) const;
 
   friend bool operator==(const Rect&, const Rect&) = default;
 };

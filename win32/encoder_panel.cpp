@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "cardlib/call_trace.h"
+#include "panel/call_trace.h"
 #include "panel/deck_entry.h"
 #include "panel/panel_texts.h"
 #include "panel/trace_file.h"
@@ -23,16 +23,6 @@ constexpr wchar_t kWindowClass[] = L"LockcardEncoderPanel";
 // Clear of IDOK and IDCANCEL, which the dialog keys send.
 constexpr int kFirstControlId = 100;
 constexpr int kNoCard = -1;
-// Beyond this the oldest lines go, so a long session cannot grow forever.
-constexpr int kTraceLineLimit = 20000;
-constexpr int kMargin = 8;
-constexpr int kGap = 6;
-// The trace keeps at least this many lines, and this width, in view.
-constexpr int kTraceMinimumLines = 4;
-constexpr int kTraceMinimumWidth = 200;
-// The card list shows about this much of an entry when closed.
-constexpr int kChoiceMinimumWidth = 160;
-constexpr int kLibraryColumnMinimumWidth = 240;
 
 // The EDIT control breaks lines only at "\r\n".
 std::wstring WithCrLf(std::string_view utf8) {
@@ -64,32 +54,91 @@ int TextWidth(HWND window, HFONT font, std::string_view utf8) {
   return size.cx;
 }
 
-void Move(HWND control, int left, int top, int width, int height) {
+void Move(HWND control, const panel::Rect& place) {
   if (control == nullptr) return;
-  MoveWindow(control, left, top, std::max(width, 0), std::max(height, 0),
-             FALSE);
+  MoveWindow(control, place.left, place.top, place.width, place.height, FALSE);
 }
 
 panel::Rect ToRect(const RECT& rect) {
   return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
 }
 
-panel::Rect WorkAreaOf(HWND window) {
+panel::Rect WorkAreaOf(HMONITOR monitor) {
   MONITORINFO info{};
   info.cbSize = sizeof info;
-  if (GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST),
-                      &info) != 0) {
-    return ToRect(info.rcWork);
-  }
+  if (GetMonitorInfoW(monitor, &info) != 0) return ToRect(info.rcWork);
   RECT work{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   return ToRect(work);
+}
+
+panel::Rect WorkAreaOf(HWND window) {
+  return WorkAreaOf(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST));
+}
+
+// The card list opens at the box's left edge, and as wide as its widest
+// entry: at the screen's right edge, where F12 may put the panel, it would
+// reach past the screen. Keeps it on the work area.
+LRESULT CALLBACK KeepOnWorkArea(HWND window, UINT message, WPARAM wparam,
+                                LPARAM lparam, UINT_PTR /*id*/,
+                                DWORD_PTR /*data*/) {
+  if (message == WM_WINDOWPOSCHANGING) {
+    auto* place = reinterpret_cast<WINDOWPOS*>(lparam);
+    if ((place->flags & SWP_NOMOVE) == 0) {
+      RECT now{};
+      GetWindowRect(window, &now);
+      const int width =
+          (place->flags & SWP_NOSIZE) != 0 ? now.right - now.left : place->cx;
+      const panel::Rect work = WorkAreaOf(MonitorFromPoint(
+          POINT{place->x, place->y}, MONITOR_DEFAULTTONEAREST));
+      place->x = std::max(work.left, std::min(place->x, work.Right() - width));
+    }
+  }
+  if (message == WM_NCDESTROY) {
+    RemoveWindowSubclass(window, &KeepOnWorkArea, 1);
+  }
+  return DefSubclassProc(window, message, wparam, lparam);
 }
 
 panel::Rect FrameOf(HWND window) {
   RECT frame{};
   GetWindowRect(window, &frame);
   return ToRect(frame);
+}
+
+// The window class and styles of each kind of control the panel's
+// description names.
+struct ControlClass {
+  const wchar_t* window_class = L"STATIC";
+  DWORD style = 0;
+  DWORD ex_style = 0;
+};
+
+ControlClass ClassOf(panel::PanelControlKind kind) {
+  using enum panel::PanelControlKind;
+  switch (kind) {
+    case kLibraryText:
+      return {L"STATIC", SS_LEFT | SS_NOPREFIX};
+    case kGroupBox:
+      return {L"BUTTON", BS_GROUPBOX};
+    case kLabel:
+      return {L"STATIC", SS_LEFT};
+    case kCardList:
+      return {WC_COMBOBOXW, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP};
+    case kCheckBox:
+      return {L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP};
+    case kCardData:
+      return {L"EDIT", ES_AUTOHSCROLL | ES_READONLY | WS_TABSTOP,
+              WS_EX_CLIENTEDGE};
+    case kTrace:
+      return {L"EDIT",
+              ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL |
+                  WS_VSCROLL | WS_HSCROLL | WS_TABSTOP,
+              WS_EX_CLIENTEDGE};
+    case kButton:
+      return {L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP};
+  }
+  return {};
 }
 
 // The system's save dialog, proposing the trace's usual file name.
@@ -163,21 +212,28 @@ EncoderPanel::EncoderPanel(cardlib::CardLibrary& library,
   const std::wstring title = Widen(panel::kPanelTitle);
   // Closing hides it (WM_CLOSE below); the main window ends the program.
   constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+  // Sized below, once its controls can be measured.
   handle_ = CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, title.c_str(),
-                            kStyle, CW_USEDEFAULT, CW_USEDEFAULT, 640, 600,
-                            owner, nullptr, GetModuleHandleW(nullptr), this);
+                            kStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, owner, nullptr,
+                            GetModuleHandleW(nullptr), this);
   own_reports_.SetOwner(handle_);
   CreateControls();
 
   // Fonts larger than ours can make the controls need more than the usual
   // minimum; then the panel asks for the room they need.
-  minimum_.column = LaidOutMinimum(panel::Arrangement::kColumn);
-  minimum_.row = LaidOutMinimum(panel::Arrangement::kRow);
+  const panel::TextMetrics measured = Measure();
+  minimum_ = {panel::LaidOutMinimum(panel::Arrangement::kColumn, measured,
+                                    controls_.has_value()),
+              panel::LaidOutMinimum(panel::Arrangement::kRow, measured,
+                                    controls_.has_value())};
   track_minimum_ = minimum_.column;
   const panel::FrameMargins margins = Margins();
   SetWindowPos(handle_, nullptr, 0, 0,
-               minimum_.column.width + 160 + margins.left + margins.right,
-               minimum_.column.height + 210 + margins.top + margins.bottom,
+               minimum_.column.width + panel::kStartSizeBeyondMinimum.width +
+                   margins.left + margins.right,
+               minimum_.column.height + panel::kStartSizeBeyondMinimum.height +
+                   margins.top + margins.bottom,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   LayOut();
   library_.SetObserver(this);
@@ -193,40 +249,57 @@ EncoderPanel::~EncoderPanel() {
   DeleteObject(trace_font_);
 }
 
-HWND EncoderPanel::AddControl(std::string_view name,
-                              const wchar_t* window_class,
-                              std::string_view text, DWORD style,
-                              DWORD ex_style) {
-  const std::wstring wide = Widen(text);
-  const int id = kFirstControlId + static_cast<int>(controls_by_name_.size());
-  // Each new control goes below the earlier ones, so this order is the
-  // order of Tab and of the marked letters.
+HWND EncoderPanel::AddControl(std::size_t row_index) {
+  const panel::PanelControl& row = panel::kPanelControls.at(row_index);
+  const ControlClass made = ClassOf(row.kind);
+  // Static text breaks lines at "\r\n", as Windows writes them.
+  const std::wstring text = row.kind == panel::PanelControlKind::kLibraryText
+                                ? WithCrLf(panel::LoadedLibraryText(
+                                      controls_.has_value(), library_path_))
+                                : Widen(row.text);
+  // Each new control goes below the earlier ones, so the description's
+  // order is the order of Tab and of the marked letters.
   HWND control = CreateWindowExW(
-      ex_style, window_class, wide.c_str(),
+      made.ex_style, made.window_class, text.c_str(),
       // The group box lies under the controls it frames and must not
       // paint over them.
-      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0, 0, 0, 0, handle_,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | made.style, 0, 0, 0, 0, handle_,
+      reinterpret_cast<HMENU>(
+          static_cast<INT_PTR>(kFirstControlId + row_index)),
       GetModuleHandleW(nullptr), nullptr);
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-  controls_by_name_.push_back({name, control});
   return control;
 }
 
 void EncoderPanel::CreateControls() {
-  library_label_ =
-      AddControl("LibraryLabel", L"STATIC",
-                 panel::LoadedLibraryText(controls_.has_value(), library_path_),
-                 SS_LEFT | SS_NOPREFIX);
-  // Static text breaks lines at "\r\n", as Windows writes them.
-  SetWindowTextW(
-      library_label_,
-      WithCrLf(panel::LoadedLibraryText(controls_.has_value(), library_path_))
-          .c_str());
-  if (controls_) {
-    card_label_ = AddControl("", L"STATIC", panel::kCardInFieldText, SS_LEFT);
-    card_choice_ = AddControl("CardChoice", WC_COMBOBOXW, "",
-                              CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
+  using enum panel::PanelControlKind;
+  for (std::size_t row = 0; row < panel::kPanelControls.size(); ++row) {
+    if (panel::kPanelControls.at(row).part == panel::PanelPart::kSimulator &&
+        !controls_) {
+      continue;
+    }
+    handles_.at(row) = AddControl(row);
+  }
+  card_choice_ = handles_.at(panel::RowOf(kCardList));
+  read_fails_ = handles_.at(panel::RowOf(kCheckBox));
+  card_data_ = handles_.at(panel::RowOf(kCardData));
+  trace_ = handles_.at(panel::RowOf(kTrace));
+  if (HWND group = handles_.at(panel::RowOf(kGroupBox))) {
+    SetWindowSubclass(group, &EraseWithFace, 1, 0);
+    // Under every control, those it frames included.
+    SetWindowPos(group, HWND_BOTTOM, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  SendMessageW(trace_, WM_SETFONT, reinterpret_cast<WPARAM>(trace_font_),
+               FALSE);
+  // The usual limit of an EDIT is some 30000 characters: a few dozen calls.
+  SendMessageW(trace_, EM_SETLIMITTEXT, 0, 0);
+  if (card_choice_ != nullptr) {
+    COMBOBOXINFO parts{};
+    parts.cbSize = sizeof parts;
+    if (GetComboBoxInfo(card_choice_, &parts) != 0) {
+      SetWindowSubclass(parts.hwndList, &KeepOnWorkArea, 1, 0);
+    }
     const std::wstring no_card = Widen(panel::kNoCardText);
     SendMessageW(card_choice_, CB_ADDSTRING, 0,
                  reinterpret_cast<LPARAM>(no_card.c_str()));
@@ -238,36 +311,6 @@ void EncoderPanel::CreateControls() {
                    reinterpret_cast<LPARAM>(L""));
       SendMessageW(card_choice_, CB_SETITEMDATA, static_cast<WPARAM>(i + 1), i);
     }
-    read_fails_ = AddControl("ReadFails", L"BUTTON", panel::kReadFailsText,
-                             BS_AUTOCHECKBOX | WS_TABSTOP);
-    card_data_label_ =
-        AddControl("", L"STATIC", panel::kCardDataText, SS_LEFT | SS_NOPREFIX);
-    card_data_ =
-        AddControl("FieldCardData", L"EDIT", "",
-                   ES_AUTOHSCROLL | ES_READONLY | WS_TABSTOP, WS_EX_CLIENTEDGE);
-  }
-  trace_label_ = AddControl("", L"STATIC", panel::kTraceText, SS_LEFT);
-  trace_ = AddControl("Trace", L"EDIT", "",
-                      ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
-                          ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP,
-                      WS_EX_CLIENTEDGE);
-  SendMessageW(trace_, WM_SETFONT, reinterpret_cast<WPARAM>(trace_font_),
-               FALSE);
-  // The usual limit of an EDIT is some 30000 characters: a few dozen calls.
-  SendMessageW(trace_, EM_SETLIMITTEXT, 0, 0);
-  save_ = AddControl("SaveTrace", L"BUTTON", panel::kSaveText,
-                     BS_PUSHBUTTON | WS_TABSTOP);
-  copy_ = AddControl("CopyTrace", L"BUTTON", panel::kCopyText,
-                     BS_PUSHBUTTON | WS_TABSTOP);
-  clear_ = AddControl("ClearTrace", L"BUTTON", panel::kClearText,
-                      BS_PUSHBUTTON | WS_TABSTOP);
-  if (controls_) {
-    // Last, so it lies under the controls it frames.
-    simulator_group_ = AddControl("SimulatorGroup", L"BUTTON",
-                                  panel::kSimulatorGroupText, BS_GROUPBOX);
-    SetWindowSubclass(simulator_group_, &EraseWithFace, 1, 0);
-    SetWindowPos(simulator_group_, HWND_BOTTOM, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
 
   HDC dc = GetDC(handle_);
@@ -280,157 +323,41 @@ void EncoderPanel::CreateControls() {
   if (controls_) RefreshSimulator();
 }
 
-EncoderPanel::Metrics EncoderPanel::Measure() const {
-  Metrics m;
-  const int line = line_height_;
-  m.line = line;
-  m.edit = line + 8;
-  m.button = line + 10;
-  m.check = line + 4;
-  m.choice = m.edit;
+panel::TextMetrics EncoderPanel::Measure() const {
+  panel::TextMetrics metrics;
+  metrics.line_height = line_height_;
   if (card_choice_ != nullptr) {
     RECT closed{};
     GetWindowRect(card_choice_, &closed);
-    if (closed.bottom - closed.top > 0) m.choice = closed.bottom - closed.top;
+    metrics.card_list_height = closed.bottom - closed.top;
   }
-  for (HWND button : {save_, copy_, clear_}) {
-    const std::string text = platform::Utf8FromWide(WindowText(button));
-    m.button_width = std::max(
-        m.button_width,
-        std::max(75,
-                 TextWidth(handle_, font_, panel::WithoutMnemonic(text)) + 24));
-  }
-  m.buttons = 3 * m.button_width + 2 * kGap;
-  m.library_lines = 3;
-  if (controls_) {
-    m.field_label =
-        std::max(TextWidth(handle_, font_,
-                           panel::WithoutMnemonic(panel::kCardInFieldText)),
-                 TextWidth(handle_, font_, panel::kCardDataText)) +
-        4;
-  }
-  return m;
-}
-
-panel::Size EncoderPanel::LaidOutMinimum(panel::Arrangement arrangement) const {
-  const Metrics m = Measure();
-  const bool row = arrangement == panel::Arrangement::kRow;
-  const panel::Size usual =
-      row ? panel::kMinimumClientSizes.row : panel::kMinimumClientSizes.column;
-  const int trace = m.line + 3 + kTraceMinimumLines * 13 + 8;
-  panel::Size needed;
-  if (row) {
-    const int library_column = std::max(kLibraryColumnMinimumWidth, m.buttons);
-    int width =
-        kMargin + library_column + kMargin + kTraceMinimumWidth + kMargin;
-    int height = std::max(2 * m.line + kGap + m.button, trace);
-    if (controls_) {
-      width +=
-          m.field_label + kGap + kChoiceMinimumWidth + 2 * kMargin + kMargin;
-      height = std::max(height, GroupHeight(m, true));
-    }
-    needed = {width, kMargin + height + kMargin};
-  } else {
-    int width = std::max(m.buttons, kTraceMinimumWidth);
-    int height = m.library_lines * m.line + kGap + trace + kGap + m.button;
-    if (controls_) {
-      width = std::max(width, kChoiceMinimumWidth + 2 * kMargin);
-      height += GroupHeight(m, false) + kGap;
-    }
-    needed = {kMargin + width + kMargin, kMargin + height + kMargin};
-  }
-  return {std::max(usual.width, needed.width),
-          std::max(usual.height, needed.height)};
-}
-
-int EncoderPanel::GroupHeight(const Metrics& m, bool labels_beside) {
-  // The caption's line, the rows, and a margin under the last.
-  if (labels_beside) {
-    return m.line + m.choice + kGap + m.check + kGap + m.edit + kMargin;
-  }
-  return m.line + m.line + 2 + m.choice + kGap + m.check + kGap + m.line + 2 +
-         m.edit + kMargin;
+  metrics.text_width = [this](std::string_view utf8) {
+    return TextWidth(handle_, font_, utf8);
+  };
+  return metrics;
 }
 
 void EncoderPanel::LayOut() {
   if (handle_ == nullptr) return;
   RECT client{};
   GetClientRect(handle_, &client);
-  const int width = client.right;
-  const int height = client.bottom;
-  const Metrics m = Measure();
-  const bool row = arrangement_ == panel::Arrangement::kRow;
-  // The simulator's rows inside the group box at `left`, `top`, `inner`
-  // wide: in a row, labels beside their fields; in a column, above them.
-  auto lay_out_group = [&](int left, int top, int group_width) {
-    const int inner_left = left + kMargin;
-    const int inner = group_width - 2 * kMargin;
-    int y = top + m.line;
-    if (row) {
-      const int field_left = inner_left + m.field_label + kGap;
-      const int field = inner - m.field_label - kGap;
-      Move(card_label_, inner_left, y + (m.choice - m.line) / 2, m.field_label,
-           m.line);
-      Move(card_choice_, field_left, y, field, m.choice + 300);
-      y += m.choice + kGap;
-      Move(read_fails_, inner_left, y, inner, m.check);
-      y += m.check + kGap;
-      Move(card_data_label_, inner_left, y + (m.edit - m.line) / 2,
-           m.field_label, m.line);
-      Move(card_data_, field_left, y, field, m.edit);
-    } else {
-      Move(card_label_, inner_left, y, inner, m.line);
-      y += m.line + 2;
-      Move(card_choice_, inner_left, y, inner, m.choice + 300);
-      y += m.choice + kGap;
-      Move(read_fails_, inner_left, y, inner, m.check);
-      y += m.check + kGap;
-      Move(card_data_label_, inner_left, y, inner, m.line);
-      y += m.line + 2;
-      Move(card_data_, inner_left, y, inner, m.edit);
-    }
-    Move(simulator_group_, left, top, group_width, GroupHeight(m, row));
-  };
-  auto lay_out_buttons = [&](int right, int top) {
-    int x = right - m.buttons;
-    for (HWND button : {save_, copy_, clear_}) {
-      Move(button, x, top, m.button_width, m.button);
-      x += m.button_width + kGap;
-    }
-  };
-  const int bottom = height - kMargin;
-  if (row) {
-    // Three columns, so the panel fits a strip about 140 pixels high: the
-    // library and the buttons, the simulator controls, the trace.
-    const int library_width = std::max(kLibraryColumnMinimumWidth, m.buttons);
-    Move(library_label_, kMargin, kMargin, library_width,
-         bottom - m.button - kGap - kMargin);
-    lay_out_buttons(kMargin + library_width, bottom - m.button);
-    int x = kMargin + library_width + kMargin;
-    if (controls_) {
-      const int group_width = m.field_label + kGap +
-                              std::max(kChoiceMinimumWidth, 220) + 2 * kMargin;
-      lay_out_group(x, kMargin, group_width);
-      x += group_width + kMargin;
-    }
-    Move(trace_label_, x, kMargin, width - kMargin - x, m.line);
-    Move(trace_, x, kMargin + m.line + 3, width - kMargin - x,
-         bottom - (kMargin + m.line + 3));
-  } else {
-    const int inner = width - 2 * kMargin;
-    int y = kMargin;
-    Move(library_label_, kMargin, y, inner, m.library_lines * m.line);
-    y += m.library_lines * m.line + kGap;
-    if (controls_) {
-      lay_out_group(kMargin, y, inner);
-      y += GroupHeight(m, false) + kGap;
-    }
-    Move(trace_label_, kMargin, y, inner, m.line);
-    y += m.line + 3;
-    lay_out_buttons(width - kMargin, bottom - m.button);
-    Move(trace_, kMargin, y, inner, bottom - m.button - kGap - y);
+  const panel::PanelPlaces places =
+      panel::LayOutPanel(arrangement_, {client.right, client.bottom}, Measure(),
+                         controls_.has_value());
+  for (std::size_t row = 0; row < handles_.size(); ++row) {
+    Move(handles_.at(row), places.at(row));
   }
+  WidenOpenList();
   InvalidateRect(handle_, nullptr, TRUE);
+}
+
+void EncoderPanel::WidenOpenList() {
+  // The open list shows every entry whole, however narrow the box. A width
+  // asked for while the box is wider than that is dropped, and the list
+  // would shrink with the box: so again after every move of the box.
+  if (card_choice_ == nullptr) return;
+  SendMessageW(card_choice_, CB_SETDROPPEDWIDTH,
+               static_cast<WPARAM>(open_list_width_), 0);
 }
 
 panel::FrameMargins EncoderPanel::Margins() const {
@@ -456,6 +383,8 @@ void EncoderPanel::Place(const panel::Placement& placement,
                placement.frame.width, placement.frame.height,
                SWP_NOZORDER | SWP_NOACTIVATE);
   LayOut();
+  // A trace made smaller keeps its first line; the newest is what matters.
+  SendMessageW(trace_, EM_SCROLLCARET, 0, 0);
 }
 
 bool EncoderPanel::ShowAtStart(HWND main_window) {
@@ -511,8 +440,8 @@ void EncoderPanel::SetSavePathChooser(std::function<std::wstring()> chooser) {
 
 HWND EncoderPanel::Control(std::string_view name) const {
   if (name.empty()) return nullptr;
-  for (const Named& named : controls_by_name_) {
-    if (named.name == name) return named.handle;
+  for (std::size_t row = 0; row < handles_.size(); ++row) {
+    if (panel::kPanelControls.at(row).name == name) return handles_.at(row);
   }
   return nullptr;
 }
@@ -520,7 +449,7 @@ HWND EncoderPanel::Control(std::string_view name) const {
 void EncoderPanel::OnCall(const cardlib::CallRecord& record) {
   // On the simulated encoder every status has a meaning; with the maker's
   // library only the ones the program relies on.
-  std::wstring text = WithCrLf(cardlib::FormatCallRecord(
+  std::wstring text = WithCrLf(panel::FormatCallRecord(
       record, clock_.Now(),
       controls_ ? controls_->Meanings() : cardlib::MeaningSource()));
   if (GetWindowTextLengthW(trace_) > 0) text.insert(0, L"\r\n");
@@ -529,14 +458,18 @@ void EncoderPanel::OnCall(const cardlib::CallRecord& record) {
   SendMessageW(trace_, EM_REPLACESEL, FALSE,
                reinterpret_cast<LPARAM>(text.c_str()));
   const LRESULT lines = SendMessageW(trace_, EM_GETLINECOUNT, 0, 0);
-  if (lines > kTraceLineLimit) {
+  if (lines > panel::kTraceLineLimit) {
     const LRESULT cut =
-        SendMessageW(trace_, EM_LINEINDEX, lines - kTraceLineLimit, 0);
+        SendMessageW(trace_, EM_LINEINDEX, lines - panel::kTraceLineLimit, 0);
     SendMessageW(trace_, EM_SETSEL, 0, cut);
     SendMessageW(trace_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
-    const LRESULT now = GetWindowTextLengthW(trace_);
-    SendMessageW(trace_, EM_SETSEL, now, now);
   }
+  // The newest lines in view from their start, where the time, the
+  // function and the status are, however long the line that ends them.
+  const LRESULT last_line = SendMessageW(
+      trace_, EM_LINEINDEX,
+      static_cast<WPARAM>(SendMessageW(trace_, EM_GETLINECOUNT, 0, 0) - 1), 0);
+  SendMessageW(trace_, EM_SETSEL, static_cast<WPARAM>(last_line), last_line);
   SendMessageW(trace_, EM_SCROLLCARET, 0, 0);
   // A write or an erase changes the card in the field.
   if (controls_) RefreshSimulator();
@@ -584,8 +517,9 @@ void EncoderPanel::PutChosenCard() {
   RefreshSimulator();
 }
 
-void EncoderPanel::SetReadFails(bool on) {
-  controls_->SetReadFails(on);
+void EncoderPanel::SetReadFails() {
+  controls_->SetReadFails(SendMessageW(read_fails_, BM_GETCHECK, 0, 0) ==
+                          BST_CHECKED);
   RefreshSimulator();
 }
 
@@ -614,10 +548,9 @@ void EncoderPanel::RefreshSimulator() {
     }
     widest = std::max(widest, TextWidth(handle_, font_, entry));
   }
-  // The open list shows every entry whole, however narrow the box.
-  SendMessageW(
-      card_choice_, CB_SETDROPPEDWIDTH,
-      static_cast<WPARAM>(widest + GetSystemMetrics(SM_CXVSCROLL) + 12), 0);
+  open_list_width_ =
+      widest + GetSystemMetrics(SM_CXVSCROLL) + panel::kOpenListExtraWidth;
+  WidenOpenList();
   const int in_field = controls_->CardInField();
   SendMessageW(card_choice_, CB_SETCURSEL,
                static_cast<WPARAM>(in_field == kNoCard ? 0 : in_field + 1), 0);
@@ -630,16 +563,15 @@ void EncoderPanel::RefreshSimulator() {
 }
 
 void EncoderPanel::OnCommand(HWND control, WORD code) {
-  if (control == card_choice_ && code == CBN_SELCHANGE) {
-    PutChosenCard();
-  } else if (control == read_fails_ && code == BN_CLICKED) {
-    SetReadFails(SendMessageW(read_fails_, BM_GETCHECK, 0, 0) == BST_CHECKED);
-  } else if (code == BN_CLICKED && control == save_) {
-    SaveTrace();
-  } else if (code == BN_CLICKED && control == copy_) {
-    CopyTrace();
-  } else if (code == BN_CLICKED && control == clear_) {
-    ClearTrace();
+  for (std::size_t row = 0; row < handles_.size(); ++row) {
+    if (control == nullptr || handles_.at(row) != control) continue;
+    const panel::PanelControl& described = panel::kPanelControls.at(row);
+    // A list acts when its choice changes, a box or button when clicked.
+    const WORD acting_code =
+        described.kind == panel::PanelControlKind::kCardList ? CBN_SELCHANGE
+                                                             : BN_CLICKED;
+    if (code == acting_code) panel::Perform(described.on_activate, *this);
+    return;
   }
 }
 

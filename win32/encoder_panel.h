@@ -2,13 +2,15 @@
 // that shows which library is loaded, every call the program made into it
 // with what went in and what came back, and, on the simulated encoder,
 // which card lies in the field and whether reading fails. What it shows and
-// where it goes come from the toolkit-free panel code; this class only
-// owns the controls and lays them out.
+// where it goes come from the toolkit-free panel code, its controls and
+// their places from the panel's description; this class only owns them.
 #ifndef WIN32_ENCODER_PANEL_H_
 #define WIN32_ENCODER_PANEL_H_
 
 #include <windows.h>
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,13 +21,15 @@
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
 #include "cardlib/simulator_controls.h"
+#include "panel/panel_form.h"
+#include "panel/panel_layout.h"
 #include "panel/placement.h"
 #include "platform/ui.h"
 #include "win32/win32_platform.h"
 
 namespace win32 {
 
-class EncoderPanel : public cardlib::CallObserver {
+class EncoderPanel : public cardlib::CallObserver, private panel::PanelActions {
  public:
   // Watches every call `library` makes until the panel is destroyed.
   // `controls` is set when the loaded library is the simulated encoder.
@@ -43,10 +47,8 @@ class EncoderPanel : public cardlib::CallObserver {
   void OnCall(const cardlib::CallRecord& record) override;
 
   HWND Handle() const { return handle_; }
-  // One of "LibraryLabel", "SimulatorGroup", "CardChoice", "ReadFails",
-  // "FieldCardData", "Trace", "SaveTrace", "CopyTrace", "ClearTrace";
-  // nullptr when the panel has no such control (the simulator's, with the
-  // maker's library).
+  // The control of that name in the panel's description; nullptr when the
+  // panel has no such control (the simulator's, with the maker's library).
   HWND Control(std::string_view name) const;
 
   // At start: into the largest free strip of the work area beside, below
@@ -72,48 +74,29 @@ class EncoderPanel : public cardlib::CallObserver {
   void SetSavePathChooser(std::function<std::wstring()> chooser);
 
  private:
-  struct Named {
-    std::string_view name;
-    HWND handle = nullptr;
-  };
-  // The sizes the layout works with, from the panel's font.
-  struct Metrics {
-    int line = 0;    // one line of text
-    int edit = 0;    // a one-line edit box
-    int choice = 0;  // the closed card list
-    int check = 0;
-    int button = 0;
-    int button_width = 0;  // each of the three, as wide as the widest
-    int buttons = 0;       // the three side by side
-    int library_lines = 0;
-    int field_label = 0;  // the widest label beside a field
-  };
-
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam,
                                      LPARAM lparam);
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
-  HWND AddControl(std::string_view name, const wchar_t* window_class,
-                  std::string_view text, DWORD style, DWORD ex_style = 0);
+  // The control of row `row_index` of the panel's description.
+  HWND AddControl(std::size_t row_index);
   void CreateControls();
-  Metrics Measure() const;
-  // The simulator's group box: its labels beside its fields, or above.
-  static int GroupHeight(const Metrics& m, bool labels_beside);
-  // The client size under which `arrangement` squeezes a control.
-  panel::Size LaidOutMinimum(panel::Arrangement arrangement) const;
+  panel::TextMetrics Measure() const;
   void LayOut();
   void Place(const panel::Placement& placement,
              const panel::FrameMargins& margins);
   panel::FrameMargins Margins() const;
   void OnCommand(HWND control, WORD code);
 
-  void SaveTrace();
-  void CopyTrace();
-  void ClearTrace();
-  void PutChosenCard();
-  void SetReadFails(bool on);
+  // panel::PanelActions
+  void SaveTrace() override;
+  void CopyTrace() override;
+  void ClearTrace() override;
+  void PutChosenCard() override;
+  void SetReadFails() override;
   // Re-reads the simulated encoder: the card in the field and its string.
   void RefreshSimulator();
+  void WidenOpenList();
 
   cardlib::CardLibrary& library_;
   std::string library_path_;
@@ -131,19 +114,13 @@ class EncoderPanel : public cardlib::CallObserver {
   HFONT trace_font_ = nullptr;
   int line_height_ = 0;
   std::vector<std::string> card_names_;  // the deck's, by index
-  std::vector<Named> controls_by_name_;
-  HWND library_label_ = nullptr;
-  HWND simulator_group_ = nullptr;
-  HWND card_label_ = nullptr;
+  int open_list_width_ = 0;  // the card list's widest entry, when open
+  // By row of the description; nullptr where the panel has no such control.
+  std::array<HWND, panel::kPanelControls.size()> handles_{};
   HWND card_choice_ = nullptr;
   HWND read_fails_ = nullptr;
-  HWND card_data_label_ = nullptr;
   HWND card_data_ = nullptr;
-  HWND trace_label_ = nullptr;
   HWND trace_ = nullptr;
-  HWND save_ = nullptr;
-  HWND copy_ = nullptr;
-  HWND clear_ = nullptr;
 };
 
 // The panel as the program and its tests attach it: watching `library`,

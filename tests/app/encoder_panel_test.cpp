@@ -17,7 +17,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -80,12 +83,12 @@ class EncoderPanelTest : public QObject {
 
     const QStringList lines = panel_->TraceText().split('\n');
     QCOMPARE(lines.size(), 4);
-    QVERIFY2(lines[0].endsWith("ReadCard(port=1) = 0  (success)"),
+    QVERIFY2(lines[0].endsWith("  ReadCard = 0  (success)  port=1"),
              qPrintable(lines[0]));
     QCOMPARE(lines[1], QStringLiteral("    cardHexStr -> \"0000010001A3F2\" "
                                       "[30 30 30 30 30 31 30 30 30 31 41 33 "
                                       "46 32]"));
-    QVERIFY(lines[2].endsWith("GetDLLVersion() = 0  (success)"));
+    QVERIFY(lines[2].endsWith("  GetDLLVersion = 0  (success)"));
     QVERIFY2(lines[3].endsWith("no NUL within 257 bytes"),
              qPrintable(lines[3]));
     // The maker's library has no simulator controls, so none are shown.
@@ -152,8 +155,29 @@ class EncoderPanelTest : public QObject {
     // status, which only it can explain.
     Click("BitBtn1");
     QVERIFY2(panel_->TraceText().contains(QStringLiteral(
-                 "Buzzer(port=1, duration=50) = -1  (Port not open")),
+                 "  Buzzer = -1  (Port not open (or a port other than 1))  "
+                 "port=1 duration=50")),
              qPrintable(panel_->TraceText()));
+  }
+
+  // However long the line a call ends with, the trace shows the start of
+  // the lines, where the time, the function and the status are: also when
+  // the calls were made before F12 brought the panel, at its narrowest.
+  void NewestCallIsSeenFromTheStartOfItsLines() {
+    BuildOnSimulator();
+    Click("Button1");
+    Click("BitBtn3");  // ends with the card data string, 92 characters
+    panel_->resize(panel_->minimumSize());
+    panel_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel_.get()));
+
+    auto* trace = panel_->findChild<QPlainTextEdit*>("Trace");
+    QScrollBar* across = trace->horizontalScrollBar();
+    QVERIFY(across->maximum() > 0);
+    QCOMPARE(across->value(), 0);
+    QScrollBar* down = trace->verticalScrollBar();
+    QCOMPARE(down->value(), down->maximum());
+    panel_->close();
   }
 
   void EveryControlIsNamedForAccessibility() {
@@ -267,7 +291,7 @@ class EncoderPanelTest : public QObject {
     if (written) {
       QVERIFY(file.open(QIODevice::ReadOnly));
       QCOMPARE(QString::fromUtf8(file.readAll()), panel_->TraceText() + "\n");
-      QVERIFY(panel_->TraceText().contains("ReadCard(port=1)"));
+      QVERIFY(panel_->TraceText().contains("ReadCard = 0  (success)  port=1"));
     }
     QCOMPARE(QDir(dir.path())
                  .entryList(QDir::NoDotAndDotDot | QDir::AllEntries)
@@ -297,20 +321,44 @@ class EncoderPanelTest : public QObject {
     QCOMPARE(choice->itemText(start_row),
              QStringLiteral(
                  "开始的宾客卡[Start guest card]  现为[now]：空白卡 FFFFFFFF"));
+  }
 
-    // The open list shows every entry whole, however narrow the box.
+  // However narrow the panel, and on the style the program uses as on
+  // Qt's usual one, the open card list shows every entry whole, on the
+  // screen, with the panel at the screen's right edge.
+  void OpenCardListShowsEveryEntryWhole_data() {
+    QTest::addColumn<QString>("style");
+    QTest::newRow("Windows") << QStringLiteral("Windows");
+    QTest::newRow("Fusion") << QStringLiteral("Fusion");
+  }
+  void OpenCardListShowsEveryEntryWhole() {
+    QFETCH(QString, style);
+    const QString usual = QApplication::style()->name();
+    const auto restore =
+        qScopeGuard([&usual] { QApplication::setStyle(usual); });
+    QApplication::setStyle(style);
+    BuildOnSimulator();
+    Click("Button1");
+    Click("Button3");
+    Click("BitBtn5");  // the start card erased: its entry changes
+    auto* choice = panel_->findChild<QComboBox*>("CardChoice");
     panel_->resize(panel_->minimumSize());
+    const QRect screen = panel_->screen()->availableGeometry();
+    panel_->move(screen.right() - panel_->frameGeometry().width() + 1,
+                 screen.top());
     panel_->show();
     QVERIFY(QTest::qWaitForWindowExposed(panel_.get()));
+
     choice->showPopup();
     QAbstractItemView* list = choice->view();
     QTRY_VERIFY(list->isVisible());
     for (int row = 0; row < choice->count(); ++row) {
-      const int needed =
-          list->fontMetrics().horizontalAdvance(choice->itemText(row));
-      QVERIFY2(list->viewport()->width() >= needed,
-               qPrintable(choice->itemText(row)));
+      const QModelIndex entry = choice->model()->index(row, 0);
+      QVERIFY2(
+          list->viewport()->width() >= list->sizeHintForIndex(entry).width(),
+          qPrintable(choice->itemText(row)));
     }
+    QVERIFY(screen.contains(list->window()->geometry()));
     choice->hidePopup();
     QTRY_VERIFY(!list->window()->isVisible());
     panel_->close();

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "abi/quabel_calls.h"
-#include "cardlib/call_trace.h"
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
 #include "cardlib/library_text.h"
@@ -382,7 +381,7 @@ TEST(SimulatorControlsTest, AreFoundOnlyInTheSimulatedEncoder) {
       [&](const char* name) { return maker_like.library->FindSymbol(name); }));
 }
 
-TEST(SimulatorControlsTest, TheTraceShowsTheSimulatorsMeaningOfEveryStatus) {
+TEST(SimulatorControlsTest, TellTheSimulatorsMeaningOfEveryStatus) {
   LoadResult loaded = LoadCardLibrary(SIMULATED_ENCODER);
   ASSERT_TRUE(loaded.library) << loaded.error->Message();
   const std::optional<SimulatorControls> controls = SimulatorControls::Find(
@@ -396,12 +395,8 @@ TEST(SimulatorControlsTest, TheTraceShowsTheSimulatorsMeaningOfEveryStatus) {
   // program alone has no words for.
   const std::int32_t status = calls.Buzzer(1, 50);
   ASSERT_EQ(observer.records.size(), 1u);
-  const platform::LocalDateTime at{2025, 1, 24, 9, 15, 42, 0};
-  const std::string line =
-      "09:15:42.000  Buzzer(port=1, duration=50) = " + std::to_string(status);
-  EXPECT_EQ(FormatCallRecord(observer.records[0], at), line);
-  EXPECT_EQ(FormatCallRecord(observer.records[0], at, controls->Meanings()),
-            line + "  (Port not open (or a port other than 1))");
+  EXPECT_EQ(controls->Meanings()(observer.records[0].function, status),
+            "Port not open (or a port other than 1)");
 
   EXPECT_EQ(controls->StatusMeaning("GetGuestLockNoByCardDataStr", 2),
             "A card of another hotel (coID does not match)");

@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "tests/panel/rect_checks.h"
+
 namespace panel {
 namespace {
 
@@ -42,8 +44,8 @@ TEST_P(PlaceAtStartTest, NeverCoversTheMainWindow) {
   ASSERT_EQ(placed.has_value(), row.arrangement.has_value());
   if (!placed) return;
   EXPECT_EQ(placed->arrangement, *row.arrangement);
-  EXPECT_FALSE(placed->frame.Intersects(main));
-  EXPECT_TRUE(row.screen.Contains(placed->frame));
+  EXPECT_FALSE(Overlap(placed->frame, main));
+  EXPECT_TRUE(Inside(row.screen, placed->frame));
   const Rect client = ClientRect(placed->frame, kFrame);
   const Size minimum = placed->arrangement == Arrangement::kColumn
                            ? kMinimumClientSizes.column
@@ -112,7 +114,7 @@ TEST(PlaceOnRequestTest, WithoutRoomGrowsOverTheWindowAtTheScreenEdge) {
   EXPECT_EQ(placed.frame.Right(), screen.Right());
   EXPECT_EQ(placed.frame.width, minimum.width);
   EXPECT_EQ(placed.frame.height, screen.height);
-  EXPECT_TRUE(screen.Contains(placed.frame));
+  EXPECT_TRUE(Inside(screen, placed.frame));
 }
 
 TEST(PlaceOnRequestTest, AScreenSmallerThanThePanelHoldsAllItCan) {
@@ -121,14 +123,6 @@ TEST(PlaceOnRequestTest, AScreenSmallerThanThePanelHoldsAllItCan) {
   const Placement placed =
       PlaceOnRequest(screen, main, kFrame, kMinimumClientSizes);
   EXPECT_EQ(placed.frame, screen);
-}
-
-TEST(RectTest, EdgesThatTouchDoNotIntersect) {
-  const Rect a{0, 0, 10, 10};
-  EXPECT_FALSE(a.Intersects({10, 0, 10, 10}));
-  EXPECT_FALSE(a.Intersects({0, 10, 10, 10}));
-  EXPECT_TRUE(a.Intersects({9, 9, 10, 10}));
-  EXPECT_FALSE(a.Intersects({5, 5, 0, 0}));
 }
 
 }  // namespace

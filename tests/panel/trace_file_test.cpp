@@ -36,7 +36,8 @@ class TraceFileTest : public testing::Test {
 TEST_F(TraceFileTest, WritesTheTraceAsUtf8WithAFinalLineBreak) {
   const fs::path path = folder_ / "调用记录.txt";
   const std::string trace =
-      "09:15:42 ReadCard(port=1) = 0  (success)\n    cardHexStr -> \"01\"";
+      "09:15:42.007  ReadCard = 0  (success)  port=1\n"
+      "    cardHexStr -> \"01\"";
   EXPECT_EQ(SaveTrace(path, trace), std::nullopt);
   EXPECT_EQ(Read(path), trace + "\n");
 

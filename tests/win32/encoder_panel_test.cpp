@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "abi/quabel_sim.h"
-#include "cardlib/call_trace.h"
 #include "cardlib/library_loader.h"
 #include "cardlib/simulator_controls.h"
+#include "panel/call_trace.h"
 #include "platform/wide_text.h"
 #include "tests/fixtures/fake_card_library.h"
 #include "tests/fixtures/recording_ui.h"
@@ -191,7 +191,7 @@ TEST_F(Win32EncoderPanelTest, WalkShowsEveryCallAsTheFormatterWritesIt) {
   for (const cardlib::CallRecord& record : tee.records) {
     functions.push_back(record.function);
     if (!expected.empty()) expected += '\n';
-    expected += cardlib::FormatCallRecord(record, kNow, controls_->Meanings());
+    expected += panel::FormatCallRecord(record, kNow, controls_->Meanings());
   }
   // Each card button reads the card first.
   EXPECT_EQ(functions, (std::vector<std::string>{
@@ -207,18 +207,55 @@ TEST_F(Win32EncoderPanelTest, WalkShowsEveryCallAsTheFormatterWritesIt) {
   std::istringstream lines(panel_->TraceText());
   std::string first;
   std::getline(lines, first);
-  EXPECT_EQ(first, "09:15:42.007  initializeUSB(port=1) = 0  (Success)");
+  EXPECT_EQ(first, "09:15:42.007  initializeUSB = 0  (Success)  port=1");
   EXPECT_NE(panel_->TraceText().find("    LockNo = \"01020A\" "
                                      "[30 31 30 32 30 41]\n"),
             std::string::npos)
       << panel_->TraceText();
   EXPECT_NE(panel_->TraceText().find(
-                "GetGuestLockNoByCardDataStr(coID=74565, cardHexStr) = 0  "
-                "(Success)"),
+                "GetGuestLockNoByCardDataStr = 0  (Success)  coID=74565\n"),
             std::string::npos);
   EXPECT_EQ(TextOf(PanelControl("LibraryLabel")),
             "已加载的库[Loaded library]：模拟发卡器[Simulated encoder]\r\n"
             "C:\\demo\\Quabel.DLL");
+}
+
+// However long the line a call ends with, the trace shows the start of the
+// lines, where the time, the function and the status are.
+TEST_F(Win32EncoderPanelTest, NewestCallIsSeenFromTheStartOfItsLines) {
+  BuildOnSimulator();
+  // More lines than the panel shows, made before F12 brings it.
+  Click("Button1");
+  for (int read = 0; read < 40; ++read) {
+    Click("BitBtn3");  // ends with the card data string, 92 characters
+  }
+  // A main window that leaves only a low strip below it, lower than the
+  // panel was built.
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  HWND tall_main = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, work.left,
+                                   work.top, work.right - work.left, 700,
+                                   nullptr, nullptr, nullptr, nullptr);
+  panel_->ShowOnRequest(tall_main);
+  DestroyWindow(tall_main);
+  EXPECT_EQ(panel_->arrangement(), panel::Arrangement::kRow);
+
+  HWND trace = PanelControl("Trace");
+  SCROLLINFO across{};
+  across.cbSize = sizeof across;
+  across.fMask = SIF_ALL;
+  ASSERT_NE(GetScrollInfo(trace, SB_HORZ, &across), 0);
+  EXPECT_GT(across.nMax - across.nMin + 1, static_cast<int>(across.nPage));
+  EXPECT_EQ(across.nPos, across.nMin);
+  // The last line is in view.
+  RECT area{};
+  SendMessageW(trace, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+  const LRESULT last = SendMessageW(trace, EM_GETLINECOUNT, 0, 0) - 1;
+  const LRESULT where = SendMessageW(
+      trace, EM_POSFROMCHAR,
+      static_cast<WPARAM>(SendMessageW(trace, EM_LINEINDEX, last, 0)), 0);
+  EXPECT_GE(static_cast<short>(HIWORD(where)), area.top);
+  EXPECT_LT(static_cast<short>(HIWORD(where)), area.bottom);
 }
 
 TEST_F(Win32EncoderPanelTest, DeckCardsAndTheReadFaultReachTheirReports) {
@@ -280,6 +317,55 @@ TEST_F(Win32EncoderPanelTest, ErasedCardShowsWhatItIsNowBesideItsDeckName) {
   EXPECT_EQ(SendMessageW(choice, CB_GETCURSEL, 0, 0), 1);
 }
 
+// However narrow the panel, the open card list shows every entry whole,
+// on the screen: also when the entries changed while the panel was wide,
+// and with the panel at the screen's right edge, where F12 puts it when
+// there is no room beside the main window.
+TEST_F(Win32EncoderPanelTest, OpenCardListShowsEveryEntryWhole) {
+  BuildOnSimulator();
+  ASSERT_TRUE(panel_->ShowAtStart(window_->Handle()));
+  Click("Button1");
+  SetWindowPos(panel_->Handle(), nullptr, 0, 0, 1, 1,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  RECT narrow{};
+  GetWindowRect(panel_->Handle(), &narrow);
+  SetWindowPos(panel_->Handle(), nullptr,
+               work.right - (narrow.right - narrow.left), work.top, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  HWND choice = PanelControl("CardChoice");
+  SendMessageW(choice, CB_SHOWDROPDOWN, TRUE, 0);
+  COMBOBOXINFO parts{};
+  parts.cbSize = sizeof parts;
+  ASSERT_NE(GetComboBoxInfo(choice, &parts), 0);
+  ASSERT_TRUE(IsWindowVisible(parts.hwndList));
+  RECT inside{};
+  GetClientRect(parts.hwndList, &inside);
+  HDC dc = GetDC(parts.hwndList);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(
+                                     parts.hwndList, WM_GETFONT, 0, 0)));
+  const LRESULT count = SendMessageW(parts.hwndList, LB_GETCOUNT, 0, 0);
+  EXPECT_EQ(count, controls_->DeckSize() + 1);
+  for (LRESULT row = 0; row < count; ++row) {
+    std::array<wchar_t, 512> entry{};
+    SendMessageW(parts.hwndList, LB_GETTEXT, static_cast<WPARAM>(row),
+                 reinterpret_cast<LPARAM>(entry.data()));
+    SIZE drawn{};
+    GetTextExtentPoint32W(dc, entry.data(), lstrlenW(entry.data()), &drawn);
+    // The list box sets its text a pixel or two in from the left.
+    EXPECT_LE(drawn.cx + 2, inside.right)
+        << platform::Utf8FromWide(entry.data());
+  }
+  SelectObject(dc, old);
+  ReleaseDC(parts.hwndList, dc);
+  RECT open{};
+  GetWindowRect(parts.hwndList, &open);
+  EXPECT_GE(open.left, work.left);
+  EXPECT_LE(open.right, work.right);
+  SendMessageW(choice, CB_SHOWDROPDOWN, FALSE, 0);
+}
+
 TEST_F(Win32EncoderPanelTest, CopyPutsTheTraceOnTheClipboardAndClearEmptiesIt) {
   BuildOnSimulator();
   Click("Button1");
@@ -295,7 +381,7 @@ TEST_F(Win32EncoderPanelTest, CopyPutsTheTraceOnTheClipboardAndClearEmptiesIt) {
   GlobalUnlock(data);
   CloseClipboard();
   EXPECT_EQ(copied, WithCrLf(panel_->TraceText()));
-  EXPECT_NE(copied.find("GetDLLVersion() = 0"), std::string::npos) << copied;
+  EXPECT_NE(copied.find("GetDLLVersion = 0"), std::string::npos) << copied;
 
   SendMessageW(PanelControl("ClearTrace"), BM_CLICK, 0, 0);
   EXPECT_EQ(panel_->TraceText(), "");
@@ -340,7 +426,7 @@ TEST_F(Win32EncoderPanelTest, SaveWritesTheTraceOnlyWhereTheOperatorChose) {
       const std::string saved((std::istreambuf_iterator<char>(file)),
                               std::istreambuf_iterator<char>());
       EXPECT_EQ(saved, panel_->TraceText() + "\n");
-      EXPECT_NE(saved.find("initializeUSB(port=1)"), std::string::npos);
+      EXPECT_NE(saved.find("initializeUSB = 0"), std::string::npos);
       EXPECT_TRUE(panel_log_.reports.empty());
     } else {
       EXPECT_TRUE(files.empty());

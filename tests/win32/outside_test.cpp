@@ -259,7 +259,7 @@ TEST(OutsideTest, OpenThePortReadTheBoxAndLeave) {
   EXPECT_FALSE(IntersectRect(&both, &main_frame, &panel_frame));
   HWND trace = WaitFor([panel]() -> HWND {
     for (HWND child : ChildrenOf(panel)) {
-      if (TextOf(child).find("initializeUSB(port=1) = 0") !=
+      if (TextOf(child).find("initializeUSB = 0  (Success)  port=1") !=
           std::string::npos) {
         return child;
       }

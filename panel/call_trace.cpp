@@ -1,10 +1,15 @@
-#include "cardlib/call_trace.h"
+#include "panel/call_trace.h"
 
 #include <cstdio>
 
 #include "platform/gb2312.h"
 
-namespace cardlib {
+namespace panel {
+
+using cardlib::CallRecord;
+using cardlib::GuestDecodeOutcome;
+using cardlib::TracedValue;
+
 namespace {
 
 std::string TwoDigits(int value, int width = 2) {
@@ -45,10 +50,16 @@ std::string QuotedText(const TracedValue& value) {
   return text;
 }
 
-// In the call itself a text is only named; it follows on a line of its own.
-std::string Argument(const TracedValue& value) {
-  if (value.number) return value.name + "=" + std::to_string(*value.number);
-  return value.name;
+// The numbers passed, "name=value" one space apart, as a command line
+// takes them; the texts have lines of their own.
+std::string NumbersPassed(const CallRecord& record) {
+  std::string numbers;
+  for (const TracedValue& argument : record.arguments) {
+    if (!argument.number) continue;
+    if (!numbers.empty()) numbers += ' ';
+    numbers += argument.name + "=" + std::to_string(*argument.number);
+  }
+  return numbers;
 }
 
 }  // namespace
@@ -79,7 +90,7 @@ std::optional<std::string> StatusMeaning(std::string_view function,
       return "invalid card data";
     case quabel::FunctionId::GetGuestLockNoByCardDataStr:
     case quabel::FunctionId::GetGuestETimeByCardDataStr:
-      switch (ClassifyGuestDecode(status)) {
+      switch (cardlib::ClassifyGuestDecode(status)) {
         case GuestDecodeOutcome::kDecoded:
           return "success";
         case GuestDecodeOutcome::kInvalidCardData:
@@ -99,13 +110,8 @@ std::optional<std::string> StatusMeaning(std::string_view function,
 
 std::string FormatCallRecord(const CallRecord& record,
                              const platform::LocalDateTime& at,
-                             const MeaningSource& meanings) {
-  std::string text = TimeOfDay(at) + "  " + record.function + "(";
-  for (std::size_t i = 0; i < record.arguments.size(); ++i) {
-    if (i > 0) text += ", ";
-    text += Argument(record.arguments[i]);
-  }
-  text += ")";
+                             const cardlib::MeaningSource& meanings) {
+  std::string text = TimeOfDay(at) + "  " + record.function;
   if (!record.called) {
     text += "  not called: a text has no GB2312 form";
   } else {
@@ -114,6 +120,9 @@ std::string FormatCallRecord(const CallRecord& record,
     if (meanings) meaning = meanings(record.function, record.status);
     if (!meaning) meaning = StatusMeaning(record.function, record.status);
     if (meaning) text += "  (" + *meaning + ")";
+  }
+  if (const std::string numbers = NumbersPassed(record); !numbers.empty()) {
+    text += "  " + numbers;
   }
   for (const TracedValue& argument : record.arguments) {
     if (!argument.number) {
@@ -134,4 +143,4 @@ std::string FormatCallRecord(const CallRecord& record,
   return text;
 }
 
-}  // namespace cardlib
+}  // namespace panel
