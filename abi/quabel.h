@@ -65,8 +65,7 @@ enum {
  *   CODE(name)          the address of one byte the library writes.
  * The four kinds are macro parameters, so one list gives C declarations,
  * argument descriptions, forwarding calls and records alike. */
-#define QUABEL_ARGUMENTS_initializeUSB(NUMBER, TEXT, BUFFER, CODE) \
-  NUMBER(port)
+#define QUABEL_ARGUMENTS_initializeUSB(NUMBER, TEXT, BUFFER, CODE) NUMBER(port)
 #define QUABEL_ARGUMENTS_Buzzer(NUMBER, TEXT, BUFFER, CODE) \
   NUMBER(port), NUMBER(duration)
 #define QUABEL_ARGUMENTS_ReadCard(NUMBER, TEXT, BUFFER, CODE) \
@@ -90,15 +89,15 @@ enum {
 
 /* X(name) for each function, in the order the library documents them;
  * QUABEL_ARGUMENTS(name, NUMBER, TEXT, BUFFER, CODE) gives its arguments. */
-#define QUABEL_FUNCTIONS(X)                                                   \
-  X(initializeUSB)                                                            \
-  X(Buzzer)                                                                   \
-  X(ReadCard)                                                                 \
-  X(GuestCard)                                                                \
-  X(CardErase)                                                                \
-  X(GetCardTypeByCardDataStr)                                                 \
-  X(GetGuestLockNoByCardDataStr)                                              \
-  X(GetGuestETimeByCardDataStr)                                               \
+#define QUABEL_FUNCTIONS(X)      \
+  X(initializeUSB)               \
+  X(Buzzer)                      \
+  X(ReadCard)                    \
+  X(GuestCard)                   \
+  X(CardErase)                   \
+  X(GetCardTypeByCardDataStr)    \
+  X(GetGuestLockNoByCardDataStr) \
+  X(GetGuestETimeByCardDataStr)  \
   X(GetDLLVersion)
 #define QUABEL_ARGUMENTS(name, NUMBER, TEXT, BUFFER, CODE) \
   QUABEL_ARGUMENTS_##name(NUMBER, TEXT, BUFFER, CODE)
@@ -108,7 +107,7 @@ enum {
 #define QUABEL_C_TEXT(name) const char* name
 #define QUABEL_C_BUFFER(name, size) char* name
 #define QUABEL_C_CODE(name) char* name
-#define QUABEL_PARAMETERS(name)                                       \
+#define QUABEL_PARAMETERS(name)                                            \
   (QUABEL_ARGUMENTS(name, QUABEL_C_NUMBER, QUABEL_C_TEXT, QUABEL_C_BUFFER, \
                     QUABEL_C_CODE))
 

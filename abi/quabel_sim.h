@@ -28,13 +28,13 @@ enum QuabelSimStatus {
   QUABEL_SIM_CARD_OF_OTHER_HOTEL = -5, /* another hotel's card: not written */
   QUABEL_SIM_CARD_NOT_WRITABLE = -6,   /* neither blank nor a guest card */
   QUABEL_SIM_BAD_HOTEL_ID = -7,        /* coID the card cannot store */
-  QUABEL_SIM_BAD_LOCK_NUMBER = -8,     /* LockNo empty, too long or not A-Z0-9 */
-  QUABEL_SIM_BAD_ISSUE_TIME = -9,      /* issueTime not ten digits of a date */
-  QUABEL_SIM_BAD_CHECKOUT_TIME = -10,  /* eTime not ten digits of a date */
-  QUABEL_SIM_BAD_DAI = -11,            /* Dai outside 0-255 */
-  QUABEL_SIM_NO_OUTPUT_BUFFER = -12,   /* a null output pointer: nothing done */
-  QUABEL_SIM_BAD_DECK_INDEX = -13,     /* a deck index outside the deck */
-  QUABEL_SIM_TEXT_NOT_ENCODABLE = -14  /* internal: a text had no GB2312 form */
+  QUABEL_SIM_BAD_LOCK_NUMBER = -8,    /* LockNo empty, too long or not A-Z0-9 */
+  QUABEL_SIM_BAD_ISSUE_TIME = -9,     /* issueTime not ten digits of a date */
+  QUABEL_SIM_BAD_CHECKOUT_TIME = -10, /* eTime not ten digits of a date */
+  QUABEL_SIM_BAD_DAI = -11,           /* Dai outside 0-255 */
+  QUABEL_SIM_NO_OUTPUT_BUFFER = -12,  /* a null output pointer: nothing done */
+  QUABEL_SIM_BAD_DECK_INDEX = -13,    /* a deck index outside the deck */
+  QUABEL_SIM_TEXT_NOT_ENCODABLE = -14 /* internal: a text had no GB2312 form */
 };
 
 /* X(return type, name, parameters):

@@ -1,7 +1,7 @@
 #include "simulator/decoding.h"
 
-#include "simulator/card_model.h"
 #include "abi/quabel_sim.h"
+#include "simulator/card_model.h"
 
 namespace simulator {
 namespace {

@@ -166,7 +166,8 @@ std::wstring AskSavePath(HWND owner) {
   dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST |
                  OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
   if (GetSaveFileNameW(&dialog) == 0) return {};
-  return file.c_str();
+  // Up to the first NUL: the buffer is larger than the path.
+  return std::wstring(file.data());
 }
 
 LRESULT CALLBACK EraseWithFace(HWND window, UINT message, WPARAM wparam,
@@ -182,12 +183,12 @@ LRESULT CALLBACK EraseWithFace(HWND window, UINT message, WPARAM wparam,
 }  // namespace
 
 EncoderPanel::EncoderPanel(cardlib::CardLibrary& library,
-                           const std::string& library_path,
+                           std::string library_path,
                            std::optional<cardlib::SimulatorControls> controls,
                            const platform::Clock& clock,
                            platform::ReportBox* reports, HWND owner)
     : library_(library),
-      library_path_(library_path),
+      library_path_(std::move(library_path)),
       clock_(clock),
       controls_(controls),
       reports_(reports != nullptr ? *reports : own_reports_) {
@@ -410,11 +411,12 @@ void EncoderPanel::ShowOnRequest(HWND main_window) {
 bool EncoderPanel::HandleKey(const MSG& message, HWND main_window) {
   if (message.message == WM_KEYDOWN && message.wParam == VK_F12 &&
       main_window != nullptr &&
-      (message.hwnd == main_window || IsChild(main_window, message.hwnd))) {
+      (message.hwnd == main_window ||
+       IsChild(main_window, message.hwnd) != FALSE)) {
     ShowOnRequest(main_window);
     return true;
   }
-  if (message.hwnd != handle_ && !IsChild(handle_, message.hwnd)) {
+  if (message.hwnd != handle_ && IsChild(handle_, message.hwnd) == FALSE) {
     return false;
   }
   // Escape in an open card list closes the list only.
@@ -608,7 +610,7 @@ LRESULT EncoderPanel::HandleMessage(UINT message, WPARAM wparam,
       // Read-only boxes keep a white field, as text to read and copy;
       // labels, the check box and the group box sit on the window's face.
       auto* dc = reinterpret_cast<HDC>(wparam);
-      const auto control = reinterpret_cast<HWND>(lparam);
+      auto* const control = reinterpret_cast<HWND>(lparam);
       const int face = control == trace_ || control == card_data_
                            ? COLOR_WINDOW
                            : COLOR_BTNFACE;

@@ -35,7 +35,7 @@ class EncoderPanel : public cardlib::CallObserver, private panel::PanelActions {
   // `controls` is set when the loaded library is the simulated encoder.
   // Save failures go to `reports`, or to a message box over the panel.
   // `owner` is the hidden application window, or nullptr.
-  EncoderPanel(cardlib::CardLibrary& library, const std::string& library_path,
+  EncoderPanel(cardlib::CardLibrary& library, std::string library_path,
                std::optional<cardlib::SimulatorControls> controls,
                const platform::Clock& clock,
                platform::ReportBox* reports = nullptr, HWND owner = nullptr);

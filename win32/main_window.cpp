@@ -413,7 +413,8 @@ void TForm1::CheckEditText(Built& edit) {
   setting_text_ = false;
   const DWORD caret =
       std::min<DWORD>(start, static_cast<DWORD>(edit.accepted_text.size()));
-  SendMessageW(edit.handle, EM_SETSEL, caret, caret);
+  SendMessageW(edit.handle, EM_SETSEL, static_cast<WPARAM>(caret),
+               static_cast<LPARAM>(caret));
   MessageBeep(MB_OK);
 }
 

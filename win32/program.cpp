@@ -88,6 +88,7 @@ void Tell(const std::string& text) {
 int RunProgram() {
   std::vector<std::string> arguments = Arguments();
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   const int argc = static_cast<int>(arguments.size());
@@ -127,8 +128,8 @@ int RunProgram() {
   ShowWindow(application, SW_SHOWNOACTIVATE);
   int status = 0;
   {
-    TForm1 Form1(library, clock,
-                 application);  // NOLINT(readability-identifier-naming)
+    // NOLINTNEXTLINE(readability-identifier-naming)
+    TForm1 Form1(library, clock, application);
     Form1.Show();
     // The panel follows the main window, so the window the operator works
     // in is up first; nothing can be clicked before the panel watches.
