@@ -91,6 +91,8 @@ class CardList : public QComboBox {
 // go with it.
 QString AskSavePath(QWidget* parent) {
   const QTemporaryDir kept_nowhere;
+  // Without it the dialog would leave its settings behind: no dialog, and
+  // nothing is saved, as when the operator cancels.
   if (!kept_nowhere.isValid()) return {};
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                      kept_nowhere.path());

@@ -124,7 +124,7 @@ void Perform(PanelAction action, PanelActions& actions);
 inline constexpr int kTraceLineLimit = 20000;
 
 // The row of the label that names the control in row `index`, or none.
-constexpr std::size_t kNoRow = kPanelControls.size();
+inline constexpr std::size_t kNoRow = kPanelControls.size();
 constexpr std::size_t LabelOf(std::size_t index) {
   if (index == 0 || index >= kPanelControls.size()) return kNoRow;
   return kPanelControls.at(index - 1).kind == PanelControlKind::kLabel
