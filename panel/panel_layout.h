@@ -68,8 +68,10 @@ inline constexpr int kCardListMinimumCharacters = 20;
 // frame and the margins of its entries.
 inline constexpr int kOpenListHeight = 300;
 inline constexpr int kOpenListExtraWidth = 12;
-// The trace keeps at least this many lines of its 12-pixel face in view,
-// 13 pixels each, inside a frame and padding of 8, and at least this width.
+// The trace's fixed face, this many pixels high where the toolkit lets us
+// choose it (Win32). It keeps at least this many of its lines in view, 13
+// pixels each, inside a frame and padding of 8, and at least this width.
+inline constexpr int kTraceFontHeight = 12;
 inline constexpr int kTraceMinimumLines = 4;
 inline constexpr int kTraceLineHeight = 13;
 inline constexpr int kTraceFrameHeight = 8;

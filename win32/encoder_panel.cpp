@@ -143,6 +143,7 @@ ControlClass ClassOf(panel::PanelControlKind kind) {
 
 // The system's save dialog, proposing the trace's usual file name.
 std::wstring AskSavePath(HWND owner) {
+  // As long as a path the wide functions take.
   std::wstring file(32768, L'\0');
   const std::wstring proposed = Widen(panel::kSaveFileName);
   std::copy(proposed.begin(), proposed.end(), file.begin());
@@ -203,7 +204,7 @@ EncoderPanel::EncoderPanel(cardlib::CardLibrary& library,
   // A fixed face keeps the hexadecimal bytes of the trace in columns; the
   // Chinese system face has half-width Latin letters.
   LOGFONTW fixed{};
-  fixed.lfHeight = -12;
+  fixed.lfHeight = -panel::kTraceFontHeight;  // character height
   fixed.lfCharSet = GB2312_CHARSET;
   fixed.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
   const std::wstring face = Widen("宋体");
