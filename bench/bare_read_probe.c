@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "%s\n", dlerror());
     return 3;
   }
-  initializeUSB_fn open_port = (initializeUSB_fn)dlsym(library, "initializeUSB");
+  initializeUSB_fn open_port =
+      (initializeUSB_fn)dlsym(library, "initializeUSB");
   ReadCard_fn read_card = (ReadCard_fn)dlsym(library, "ReadCard");
   if (open_port == NULL || read_card == NULL) return 3;
   char card[QUABEL_CARD_DATA_BUFFER_SIZE] = "";
