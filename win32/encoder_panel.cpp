@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <utility>
 
@@ -168,7 +169,8 @@ std::wstring AskSavePath(HWND owner) {
                  OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
   if (GetSaveFileNameW(&dialog) == 0) return {};
   // Up to the first NUL: the buffer is larger than the path.
-  return std::wstring(file.data());
+  file.resize(std::wcslen(file.c_str()));
+  return file;
 }
 
 LRESULT CALLBACK EraseWithFace(HWND window, UINT message, WPARAM wparam,
