@@ -5,6 +5,7 @@
 #define SIMULATOR_ENCODER_H_
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,6 +81,21 @@ class Encoder {
   void SetReadFails(bool on) { read_fails_ = on; }
   bool read_fails() const { return read_fails_; }
 
+  // Lays `card` in the field as the deck's last entry, the card laid from
+  // data (one such entry, replaced by the next card laid); its index.
+  int LayCard(const Card& card);
+
+  // The next call of the library function `function` returns `status`
+  // without doing anything; until then, or until a reset.
+  void FailNext(const std::string& function, int status);
+  // The status set for `function`'s next call, which it uses up.
+  std::optional<int> TakeFailure(const std::string& function);
+
+  // Each program on the desk opens the port for itself, so the desk's host
+  // swaps a connection's port state in and out around its calls.
+  bool port_open() const { return port_open_; }
+  void set_port_open(bool open) { port_open_ = open; }
+
  private:
   bool PortOpen(int port) const;
   // Status of reaching the card in the field; 0 when it can be read.
@@ -90,6 +106,7 @@ class Encoder {
   int in_field_ = kStartGuestCard;
   std::uint32_t next_serial_ = 0;
   std::vector<DeckEntry> deck_;
+  std::map<std::string, int, std::less<>> next_failures_;
 };
 
 }  // namespace simulator

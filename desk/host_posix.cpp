@@ -1,0 +1,493 @@
+// The host over a Unix-domain socket: one thread reads every connection
+// with poll and answers the control functions; a second thread serves the
+// library's calls in the order they arrived, so a call that takes its time
+// stops neither the reading nor the controls.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "abi/quabel_sim.h"
+#include "desk/channel.h"
+#include "desk/controls.h"
+#include "desk/host.h"
+
+namespace desk {
+namespace {
+
+// A program that sends requests and never reads the answers is cut off
+// before its answers fill the host's memory.
+constexpr std::size_t kMaxOutbox = 1 << 20;
+constexpr std::size_t kMaxConnections = 256;
+
+using ControlServer = std::optional<Message> (*)(simulator::Device&,
+                                                 const Message&);
+struct ControlRow {
+  std::string_view name;
+  ControlServer serve;
+};
+
+// Every control function, straight from their list: one more row there is
+// one more here.
+constexpr ControlRow kControls[] = {
+#define DESK_CONTROL_ROW(result, name, params) \
+  {#name, &ServeControl<&simulator::Device::name, simulator::Device>},
+    QUABEL_SIM_FUNCTIONS(DESK_CONTROL_ROW)
+#undef DESK_CONTROL_ROW
+};
+
+const ControlRow* FindControl(std::string_view name) {
+  for (const ControlRow& row : kControls) {
+    if (row.name == name) return &row;
+  }
+  return nullptr;
+}
+
+struct Peer {
+  int fd = -1;
+  std::int32_t pid = 0;
+  std::string program;
+  FrameReader reader;
+  bool greeted = false;
+  bool call_pending = false;  // a call queued or being served
+  bool port_open = false;     // each program opens the port for itself
+  std::string outbox;
+};
+
+struct Job {
+  std::uint64_t peer = 0;
+  quabel::FunctionId function{};
+  Message request;
+  bool port_open = false;
+  std::int32_t pid = 0;
+  std::string program;
+};
+
+struct Answer {
+  std::uint64_t peer = 0;
+  Message reply;
+  bool port_open = false;
+};
+
+void SetNonBlocking(int fd) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+std::chrono::microseconds Since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - start);
+}
+
+// The raw arguments of a checked call, with room for its outputs in
+// `storage`.
+std::vector<quabel::RawArgument> RawArguments(
+    const Message& request, std::vector<std::string>& storage) {
+  storage.reserve(request.values.size());
+  std::vector<quabel::RawArgument> raw;
+  for (const Value& value : request.values) {
+    switch (value.kind) {
+      case Value::Kind::kNumber:
+        raw.push_back(quabel::Raw(value.number));
+        break;
+      case Value::Kind::kText:
+        raw.push_back(quabel::Raw(value.bytes.c_str()));
+        break;
+      case Value::Kind::kNullText:
+        raw.push_back(quabel::Raw(static_cast<const char*>(nullptr)));
+        break;
+      case Value::Kind::kBuffer:
+        storage.push_back(value.bytes);
+        storage.back().resize(value.capacity, '\0');
+        raw.push_back(quabel::Raw(storage.back().data()));
+        break;
+      case Value::Kind::kNullBuffer:
+        raw.push_back(quabel::Raw(static_cast<char*>(nullptr)));
+        break;
+    }
+  }
+  return raw;
+}
+
+// The outputs as the program reads them: a text up to its NUL, a code
+// byte as it is.
+std::vector<Value> Outputs(quabel::FunctionId id,
+                           std::span<const quabel::RawArgument> raw) {
+  const quabel::Function& function = quabel::Describe(id);
+  std::vector<Value> outputs;
+  for (std::size_t i = 0; i < function.arguments.size(); ++i) {
+    const quabel::Argument& argument = function.arguments[i];
+    if (argument.input()) continue;
+    const char* buffer = raw[i].buffer;
+    if (buffer == nullptr) {
+      outputs.push_back(Value::NullBuffer());
+      continue;
+    }
+    const std::size_t length = argument.kind == quabel::ArgumentKind::kCode
+                                   ? 1
+                                   : ::strnlen(buffer, argument.size);
+    outputs.push_back(Value::Buffer(static_cast<std::uint32_t>(argument.size),
+                                    std::string(buffer, length)));
+  }
+  return outputs;
+}
+
+}  // namespace
+
+struct Host::State {
+  HostObserver& observer;
+  std::string socket_path;
+  int lock_fd = -1;
+  int listen_fd = -1;
+  std::array<int, 2> stop_pipe{-1, -1};
+  std::array<int, 2> wake_pipe{-1, -1};
+
+  std::mutex device_mutex;
+  simulator::Device device;
+
+  std::mutex queue_mutex;
+  std::condition_variable queue_changed;
+  std::deque<Job> jobs;
+  std::deque<Answer> answers;
+  bool stopping = false;
+
+  std::map<std::uint64_t, Peer> peers;
+  std::uint64_t next_peer = 1;
+
+  explicit State(HostObserver& watcher) : observer(watcher) {}
+  ~State() {
+    if (listen_fd >= 0) {
+      close(listen_fd);
+      unlink(socket_path.c_str());
+    }
+    for (int fd : {stop_pipe[0], stop_pipe[1], wake_pipe[0], wake_pipe[1],
+                   lock_fd}) {
+      if (fd >= 0) close(fd);
+    }
+    for (auto& [id, peer] : peers) close(peer.fd);
+  }
+
+  void Drop(std::uint64_t id, std::string_view why) {
+    Peer& peer = peers.at(id);
+    observer.Logged("closed the connection of process " +
+                    std::to_string(peer.pid) + " (" + peer.program +
+                    "): " + std::string(why));
+    close(peer.fd);
+    peers.erase(id);
+  }
+
+  void Reply(Peer& peer, const Message& reply) {
+    peer.outbox += Encode(reply);
+  }
+
+  // False when the peer was dropped.
+  bool Flush(std::uint64_t id) {
+    Peer& peer = peers.at(id);
+    while (!peer.outbox.empty()) {
+      const ssize_t sent = send(peer.fd, peer.outbox.data(),
+                                peer.outbox.size(), MSG_NOSIGNAL);
+      if (sent > 0) {
+        peer.outbox.erase(0, static_cast<std::size_t>(sent));
+      } else if (sent < 0 && errno == EINTR) {
+        continue;
+      } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        break;
+      } else {
+        Drop(id, "it went away");
+        return false;
+      }
+    }
+    if (peer.outbox.size() > kMaxOutbox) {
+      Drop(id, "it reads none of its answers");
+      return false;
+    }
+    return true;
+  }
+
+  void Accept() {
+    for (;;) {
+      const int fd = accept4(listen_fd, nullptr, nullptr,
+                             SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) return;
+      ucred credentials{};
+      socklen_t size = sizeof(credentials);
+      if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
+          credentials.uid != getuid()) {
+        observer.Logged("refused a connection of another user");
+        close(fd);
+        continue;
+      }
+      if (peers.size() >= kMaxConnections) {
+        observer.Logged("refused a connection: too many programs");
+        close(fd);
+        continue;
+      }
+      Peer peer;
+      peer.fd = fd;
+      peer.pid = static_cast<std::int32_t>(credentials.pid);
+      peers.emplace(next_peer++, std::move(peer));
+    }
+  }
+
+  // What is wrong with `message` from `id`, if anything.
+  std::optional<std::string> Take(std::uint64_t id, Message message) {
+    Peer& peer = peers.at(id);
+    if (!peer.greeted) {
+      if (message.kind != MessageKind::kHello) return "no hello first";
+      peer.greeted = true;
+      peer.program = message.name;
+      Reply(peer, {MessageKind::kWelcome, CurrentProcessId(), {}, {}});
+      return std::nullopt;
+    }
+    if (message.kind == MessageKind::kControl) return ServeOneControl(peer, message);
+    if (message.kind != MessageKind::kCall) return "a message out of order";
+    if (peer.call_pending) return "a call before the last was answered";
+    auto checked = CheckCall(message);
+    if (auto* malformed = std::get_if<Malformed>(&checked)) {
+      return malformed->reason;
+    }
+    peer.call_pending = true;
+    {
+      std::lock_guard lock(queue_mutex);
+      jobs.push_back({id, std::get<quabel::FunctionId>(checked),
+                      std::move(message), peer.port_open, peer.pid,
+                      peer.program});
+    }
+    queue_changed.notify_one();
+    return std::nullopt;
+  }
+
+  std::optional<std::string> ServeOneControl(Peer& peer,
+                                             const Message& request) {
+    const ControlRow* row = FindControl(request.name);
+    if (row == nullptr) return "no control function " + request.name;
+    const auto started_at = std::chrono::system_clock::now();
+    const auto started = std::chrono::steady_clock::now();
+    std::optional<Message> reply;
+    {
+      std::lock_guard lock(device_mutex);
+      reply = row->serve(device, request);
+    }
+    if (!reply) return request.name + " with arguments that do not fit it";
+    // A reset closes the port, every program's.
+    if (request.name == "QuabelSim_Reset") {
+      for (auto& [other_id, other] : peers) other.port_open = false;
+    }
+    observer.Served({peer.pid, peer.program, request.name, true,
+                     request.values, reply->values, reply->number, started_at,
+                     Since(started)});
+    Reply(peer, *reply);
+    return std::nullopt;
+  }
+
+  void Read(std::uint64_t id) {
+    Peer& peer = peers.at(id);
+    std::array<char, 4096> chunk{};
+    for (;;) {
+      const ssize_t got = recv(peer.fd, chunk.data(), chunk.size(), 0);
+      if (got > 0) {
+        peer.reader.Feed({chunk.data(), static_cast<std::size_t>(got)});
+        continue;
+      }
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      // The program went away; a half-sent message goes with it.
+      if (peer.reader.pending() > 0) {
+        Drop(id, "it stopped in the middle of a message");
+      } else {
+        close(peer.fd);
+        peers.erase(id);
+      }
+      return;
+    }
+    for (;;) {
+      FrameReader::Result next = peers.at(id).reader.Next();
+      if (std::holds_alternative<FrameReader::NeedMore>(next)) break;
+      if (auto* malformed = std::get_if<Malformed>(&next)) {
+        Drop(id, malformed->reason);
+        return;
+      }
+      if (std::optional<std::string> wrong =
+              Take(id, std::move(std::get<Message>(next)))) {
+        Drop(id, *wrong);
+        return;
+      }
+    }
+    Flush(id);
+  }
+
+  void DeliverAnswers() {
+    std::array<char, 64> drain{};
+    while (read(wake_pipe[0], drain.data(), drain.size()) > 0) {
+    }
+    std::deque<Answer> ready;
+    {
+      std::lock_guard lock(queue_mutex);
+      ready.swap(answers);
+    }
+    for (Answer& answer : ready) {
+      const auto found = peers.find(answer.peer);
+      if (found == peers.end()) continue;  // the program left meanwhile
+      found->second.call_pending = false;
+      found->second.port_open = answer.port_open;
+      Reply(found->second, answer.reply);
+      Flush(answer.peer);
+    }
+  }
+
+  void Work() {
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock lock(queue_mutex);
+        queue_changed.wait(lock, [&] { return stopping || !jobs.empty(); });
+        if (stopping) return;
+        job = std::move(jobs.front());
+        jobs.pop_front();
+      }
+      Answer answer{job.peer, {MessageKind::kCallReply, 0, {}, {}}, false};
+      std::vector<std::string> storage;
+      const std::vector<quabel::RawArgument> raw =
+          RawArguments(job.request, storage);
+      const auto started_at = std::chrono::system_clock::now();
+      const auto started = std::chrono::steady_clock::now();
+      {
+        std::lock_guard lock(device_mutex);
+        device.encoder().set_port_open(job.port_open);
+        answer.reply.number = device.Call(job.function, raw);
+        answer.port_open = device.encoder().port_open();
+      }
+      answer.reply.values = Outputs(job.function, raw);
+      observer.Served({job.pid, job.program, job.request.name, false,
+                       job.request.values, answer.reply.values,
+                       answer.reply.number, started_at, Since(started)});
+      {
+        std::lock_guard lock(queue_mutex);
+        answers.push_back(std::move(answer));
+      }
+      const char wake = 1;
+      (void)!write(wake_pipe[1], &wake, 1);
+    }
+  }
+
+  void Loop() {
+    for (;;) {
+      std::vector<pollfd> watched = {{stop_pipe[0], POLLIN, 0},
+                                     {wake_pipe[0], POLLIN, 0},
+                                     {listen_fd, POLLIN, 0}};
+      std::vector<std::uint64_t> ids;
+      for (const auto& [id, peer] : peers) {
+        const short events =
+            peer.outbox.empty() ? POLLIN : static_cast<short>(POLLIN | POLLOUT);
+        watched.push_back({peer.fd, events, 0});
+        ids.push_back(id);
+      }
+      if (poll(watched.data(), watched.size(), -1) < 0) {
+        if (errno == EINTR) continue;
+        observer.Logged(std::string("poll failed: ") + std::strerror(errno));
+        return;
+      }
+      if (watched[0].revents != 0) return;
+      if (watched[1].revents != 0) DeliverAnswers();
+      if (watched[2].revents != 0) Accept();
+      for (std::size_t i = 0; i < ids.size(); ++i) {
+        const short events = watched[i + 3].revents;
+        if (events == 0 || !peers.contains(ids[i])) continue;
+        if ((events & POLLOUT) != 0 && !Flush(ids[i])) continue;
+        if ((events & (POLLIN | POLLHUP | POLLERR)) != 0) Read(ids[i]);
+      }
+    }
+  }
+};
+
+std::variant<std::unique_ptr<Host>, std::string> Host::Start(
+    std::string_view name, HostObserver& observer) {
+  const Place socket = SocketPath(name);
+  if (!socket.ok()) return socket.error;
+  auto state = std::make_unique<State>(observer);
+  state->socket_path = socket.path;
+
+  // The lock file says who serves the name; the lock goes with its
+  // process, however that ends.
+  const std::string lock_path =
+      socket.path.substr(0, socket.path.size() - 7) + ".lock";
+  state->lock_fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (state->lock_fd < 0) {
+    return "cannot open " + lock_path + ": " + std::strerror(errno);
+  }
+  if (flock(state->lock_fd, LOCK_EX | LOCK_NB) != 0) {
+    std::array<char, 32> pid{};
+    const ssize_t got = pread(state->lock_fd, pid.data(), pid.size() - 1, 0);
+    const std::string serving =
+        got > 0 ? std::string(pid.data(), static_cast<std::size_t>(got))
+                : std::string("?");
+    return "the encoder host '" + std::string(name) +
+           "' is already served by process " + serving;
+  }
+  const std::string pid = std::to_string(CurrentProcessId());
+  if (ftruncate(state->lock_fd, 0) != 0 ||
+      pwrite(state->lock_fd, pid.data(), pid.size(), 0) !=
+          static_cast<ssize_t>(pid.size())) {
+    return "cannot write " + lock_path;
+  }
+
+  // A socket left by a host that died is ours to replace: we hold the lock.
+  unlink(socket.path.c_str());
+  state->listen_fd =
+      ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, socket.path.c_str(), socket.path.size() + 1);
+  if (state->listen_fd < 0 ||
+      bind(state->listen_fd, reinterpret_cast<const sockaddr*>(&address),
+           sizeof(address)) != 0 ||
+      listen(state->listen_fd, SOMAXCONN) != 0) {
+    return "cannot listen at " + socket.path + ": " + std::strerror(errno);
+  }
+  if (pipe2(state->stop_pipe.data(), O_CLOEXEC) != 0 ||
+      pipe2(state->wake_pipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+    return std::string("cannot make a pipe: ") + std::strerror(errno);
+  }
+  SetNonBlocking(state->stop_pipe[1]);
+  return std::unique_ptr<Host>(new Host(std::move(state)));
+}
+
+Host::Host(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+Host::~Host() = default;
+
+const std::string& Host::socket_path() const { return state_->socket_path; }
+
+void Host::Run() {
+  std::thread worker([this] { state_->Work(); });
+  state_->Loop();
+  {
+    std::lock_guard lock(state_->queue_mutex);
+    state_->stopping = true;
+  }
+  state_->queue_changed.notify_all();
+  worker.join();
+}
+
+void Host::Stop() {
+  const char stop = 1;
+  (void)!write(state_->stop_pipe[1], &stop, 1);
+}
+
+void Host::WithDevice(const std::function<void(simulator::Device&)>& change) {
+  std::lock_guard lock(state_->device_mutex);
+  change(state_->device);
+}
+
+}  // namespace desk

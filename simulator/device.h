@@ -1,0 +1,44 @@
+// The simulated library over one encoder: the nine functions and the
+// control functions, under the library's own names and with its own
+// parameters, so the exports and the desk's host serve the same thing.
+// Not thread-safe; whoever serves it holds one lock around each call.
+#ifndef SIMULATOR_DEVICE_H_
+#define SIMULATOR_DEVICE_H_
+
+#include <span>
+
+#include "abi/quabel.h"
+#include "abi/quabel_calls.h"
+#include "abi/quabel_sim.h"
+#include "simulator/encoder.h"
+
+namespace simulator {
+
+// The library's own names, kept so that one list can name the members.
+// NOLINTBEGIN(readability-identifier-naming)
+class Device {
+ public:
+  Device();
+
+#define SIMULATOR_DEVICE_FUNCTION(name) int name QUABEL_PARAMETERS(name);
+  QUABEL_FUNCTIONS(SIMULATOR_DEVICE_FUNCTION)
+#undef SIMULATOR_DEVICE_FUNCTION
+
+#define SIMULATOR_DEVICE_CONTROL(result, name, params) result name params;
+  QUABEL_SIM_FUNCTIONS(SIMULATOR_DEVICE_CONTROL)
+#undef SIMULATOR_DEVICE_CONTROL
+
+  // Calls the function `id` with `raw` (one per argument, in order), or
+  // answers the failure set for its next call.
+  int Call(quabel::FunctionId id, std::span<const quabel::RawArgument> raw);
+
+  Encoder& encoder() { return encoder_; }
+
+ private:
+  Encoder encoder_;
+};
+// NOLINTEND(readability-identifier-naming)
+
+}  // namespace simulator
+
+#endif  // SIMULATOR_DEVICE_H_
