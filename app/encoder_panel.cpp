@@ -144,7 +144,7 @@ EncoderPanel::EncoderPanel(cardlib::CardLibrary& library,
   choose_save_path_ = [this] { return AskSavePath(this); };
 
   CreateControls(library_path);
-  if (controls_) RefreshSimulator();
+  RefreshSimulator();
 
   auto* close_key = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(close_key, &QShortcut::activated, this, &QWidget::close);
@@ -174,7 +174,7 @@ void EncoderPanel::OnCall(const cardlib::CallRecord& record) {
   newest.movePosition(QTextCursor::StartOfBlock);
   trace_->setTextCursor(newest);
   // A write or an erase changes the card in the field.
-  if (controls_) RefreshSimulator();
+  RefreshSimulator();
 }
 
 bool EncoderPanel::ShowAtStart(const QWidget& main_window) {
@@ -254,13 +254,7 @@ void EncoderPanel::CreateControls(const std::string& library_path) {
         card_choice_->setMinimumContentsLength(
             panel::kCardListMinimumCharacters);
         card_choice_->addItem(FromUtf8(panel::kNoCardText), kNoCard);
-        for (int i = 0; i < controls_->DeckSize(); ++i) {
-          // The deck's name stays; what the card is now is added after it.
-          card_choice_->addItem(QString(), i);
-          card_choice_->setItemData(card_choice_->count() - 1,
-                                    Utf8(controls_->CardName(i)),
-                                    kCardNameRole);
-        }
+        ListNewDeckCards();
         connect(card_choice_, &QComboBox::activated, this, act);
         widget = card_choice_;
         break;
@@ -405,7 +399,19 @@ void EncoderPanel::SetReadFails() {
   RefreshSimulator();
 }
 
+void EncoderPanel::ListNewDeckCards() {
+  // Cards laid by their data join the deck while the panel is open.
+  for (int i = card_choice_->count() - 1; i < controls_->DeckSize(); ++i) {
+    // The deck's name stays; what the card is now is added after it.
+    card_choice_->addItem(QString(), i);
+    card_choice_->setItemData(card_choice_->count() - 1,
+                              Utf8(controls_->CardName(i)), kCardNameRole);
+  }
+}
+
 void EncoderPanel::RefreshSimulator() {
+  if (!controls_) return;
+  ListNewDeckCards();
   // Each card under its deck name and as what it is now, so a card written
   // or erased in this run shows as such wherever it lies.
   for (int row = 1; row < card_choice_->count(); ++row) {

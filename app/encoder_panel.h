@@ -63,6 +63,10 @@ class EncoderPanel : public QWidget,
   panel::Arrangement arrangement() const { return arrangement_; }
   QString TraceText() const;
 
+  // Re-reads the simulated encoder: the card in the field and its string,
+  // and each deck card as it is now. After calls of other programs.
+  void RefreshSimulator();
+
   // Asks where to save the trace; an empty answer saves nothing. A file
   // dialog unless a test puts its own answer here.
   void SetSavePathChooser(std::function<QString()> chooser);
@@ -71,6 +75,8 @@ class EncoderPanel : public QWidget,
   // Every control of the panel's description, in its order.
   void CreateControls(const std::string& library_path);
   void Arrange(panel::Arrangement arrangement);
+  // Adds to the card list the deck's cards it does not list yet.
+  void ListNewDeckCards();
   // The client size under which `arrangement` squeezes a control.
   panel::Size LaidOutMinimum(panel::Arrangement arrangement);
   void Place(const panel::Placement& placement,
@@ -81,8 +87,6 @@ class EncoderPanel : public QWidget,
   void ClearTrace() override;
   void PutChosenCard() override;
   void SetReadFails() override;
-  // Re-reads the simulated encoder: the card in the field and its string.
-  void RefreshSimulator();
 
   cardlib::CardLibrary& library_;
   const platform::Clock& clock_;

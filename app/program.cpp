@@ -77,6 +77,10 @@ const char* FirstUnknownArgument(int argc, char** argv) {
   return nullptr;
 }
 
+}  // namespace
+
+namespace app {
+
 // Without a display Qt would abort with a platform-plugin message that does
 // not say what to do; we say it ourselves. A platform or display named on
 // the command line counts: Qt is to try it.
@@ -108,10 +112,6 @@ bool ShowsWindows() {
   return platform != QLatin1String("offscreen") &&
          platform != QLatin1String("minimal");
 }
-
-}  // namespace
-
-namespace app {
 
 int RunProgram(int argc, char** argv,
                const std::function<void(QWidget& main_window)>& when_shown) {
