@@ -92,6 +92,8 @@ MonitorWindow::MonitorWindow(desk::Host& host, monitor::MonitorFeed& feed,
   CreateFaults(*faults);
   columns->addWidget(trace, 1);
   columns->addWidget(faults, 0);
+  // The trace takes what the faults, a narrow column, leave.
+  faults->setMaximumWidth(fontMetrics().averageCharWidth() * 44);
 
   auto* place = new QLabel(FromUtf8(monitor::kHostText) + Utf8(host_name) +
                                QStringLiteral("\n") +
@@ -106,7 +108,7 @@ MonitorWindow::MonitorWindow(desk::Host& host, monitor::MonitorFeed& feed,
     QMetaObject::invokeMethod(this, &MonitorWindow::TakeCalls,
                               Qt::QueuedConnection);
   });
-  resize(960, 600);
+  resize(1100, 640);
 }
 
 void MonitorWindow::CreateTrace(QWidget& column) {
@@ -134,9 +136,11 @@ void MonitorWindow::CreateTrace(QWidget& column) {
   calls_->setSelectionMode(QAbstractItemView::SingleSelection);
   calls_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   calls_->verticalHeader()->setVisible(false);
-  calls_->horizontalHeader()->setStretchLastSection(false);
+  // Each column as wide as its header; the status and its meaning, which
+  // can be long, take the rest.
   calls_->horizontalHeader()->setSectionResizeMode(
-      4, QHeaderView::Stretch);  // the status and its meaning
+      QHeaderView::ResizeToContents);
+  calls_->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
   connect(calls_, &QTableWidget::itemSelectionChanged, this,
           [this] { ShowSelected(); });
   layout->addWidget(LabelFor(monitor::kCallsText, calls_, &column));
@@ -171,6 +175,8 @@ void MonitorWindow::CreateFaults(QWidget& column) {
 
   auto* fail = new QGroupBox(FromUtf8(monitor::kFaultGroupText), &column);
   auto* fail_form = new QFormLayout(fail);
+  // The column is narrow: a label that does not fit goes above its field.
+  fail_form->setRowWrapPolicy(QFormLayout::WrapLongRows);
   fail_function_ = new QComboBox(fail);
   fail_function_->setObjectName(QStringLiteral("FailFunction"));
   for (const quabel::Function& function : quabel::kFunctions) {

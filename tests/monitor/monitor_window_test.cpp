@@ -1,6 +1,7 @@
 // The monitor window over a real host on a socket of its own, with this
 // test as the program that calls the encoder through it.
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -129,7 +130,7 @@ void MonitorWindowTest::failNextAndLayCardReachTheEncoder() {
   Read(status);
   QCOMPARE(status, 9);
   Read(status);
-  QCOMPARE(status, 0) << "only the next call fails";
+  QCOMPARE(status, 0);  // only the next call fails
 
   // The start card laid again by its data, as a new card of the deck.
   Find<QLineEdit>("PutCardData")->setText(QString::fromStdString(start_card));
