@@ -57,8 +57,9 @@ int Load(int calls, const char* lock_number) {
 
 int main(int argc, char** argv) {
   if (argc < 3 || initializeUSB(kPort) != QUABEL_OK) {
-    std::fprintf(stderr, "usage: desk_load_probe round-trip|load CALLS "
-                         "[LOCKNO], with an encoder to open\n");
+    std::fprintf(stderr,
+                 "usage: desk_load_probe round-trip|load CALLS "
+                 "[LOCKNO], with an encoder to open\n");
     return 2;
   }
   const int calls = std::atoi(argv[2]);

@@ -281,9 +281,8 @@ std::string FormatSimChange(const SimStep& step, std::string_view card_name,
           break;
         case SimStep::Action::kPut:
         case SimStep::Action::kPutData:
-          object.String("sim", step.action == SimStep::Action::kPut
-                                   ? "put"
-                                   : "put-data");
+          object.String(
+              "sim", step.action == SimStep::Action::kPut ? "put" : "put-data");
           if (step.card >= 0) {
             object.Number("card", step.card);
             object.String("name", card_name);
@@ -307,8 +306,8 @@ std::string FormatSimChange(const SimStep& step, std::string_view card_name,
   switch (step.action) {
     case SimStep::Action::kFailNext:
       return "sim: the next " +
-             std::string(quabel::Describe(*step.function).name) +
-             " returns " + std::to_string(step.status) + "\n";
+             std::string(quabel::Describe(*step.function).name) + " returns " +
+             std::to_string(step.status) + "\n";
     case SimStep::Action::kPut:
     case SimStep::Action::kPutData:
       if (step.card < 0) return "sim: no card in the field\n";

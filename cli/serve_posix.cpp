@@ -78,8 +78,8 @@ int RunServe(std::span<const std::string> args,
   sigaction(SIGTERM, &stop, nullptr);
 
   out("quabel serve: the encoder '" + choice.host_name +
-      "' is ready (process " + std::to_string(desk::CurrentProcessId()) +
-      ", " + host->socket_path() + ")\n");
+      "' is ready (process " + std::to_string(desk::CurrentProcessId()) + ", " +
+      host->socket_path() + ")\n");
   host->Run();
   serving = nullptr;
   err("quabel serve: stopped\n");

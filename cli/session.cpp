@@ -23,8 +23,8 @@ std::int32_t DefaultPort() {
 
 std::string Session::SimRefusal(std::string_view action,
                                 std::string_view control, int status) const {
-  std::string refusal = "sim: " + std::string(action) + " returned " +
-                        std::to_string(status);
+  std::string refusal =
+      "sim: " + std::string(action) + " returned " + std::to_string(status);
   if (std::optional<std::string> meaning =
           simulator_->StatusMeaning(control, status)) {
     refusal += " (" + *meaning + ")";

@@ -42,15 +42,14 @@ void CheckMessage(const desk::Message& message, std::string_view frame) {
                   "a checked call has every argument");
   }
   std::vector<std::string> storage;
-  const auto arguments =
-      desk::UnpackControl(message, kControlShape, storage);
+  const auto arguments = desk::UnpackControl(message, kControlShape, storage);
   if (arguments) {
     const int size = std::get<int>((*arguments)[3]);
     char* buffer = std::get<char*>((*arguments)[2]);
-    fuzz::Require(size == 0 || (buffer != nullptr &&
-                                static_cast<std::size_t>(size) <=
-                                    storage.back().size()),
-                  "a control's size never passes its buffer");
+    fuzz::Require(
+        size == 0 || (buffer != nullptr &&
+                      static_cast<std::size_t>(size) <= storage.back().size()),
+        "a control's size never passes its buffer");
   }
 }
 

@@ -33,8 +33,8 @@ std::string Answer(const std::string& line) {
     std::array<char, QUABEL_CARD_DATA_BUFFER_SIZE> card{};
     status = ReadCard(kPort, card.data());
     if (status == QUABEL_OK) {
-      status = GetGuestLockNoByCardDataStr(kDemoHotel, card.data(),
-                                           text.data());
+      status =
+          GetGuestLockNoByCardDataStr(kDemoHotel, card.data(), text.data());
     }
   } else if (command == "put") {
     status = QuabelSim_PutCard(std::stoi(argument));

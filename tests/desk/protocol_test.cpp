@@ -50,21 +50,22 @@ TEST_P(ProtocolRoundTrip, ComesBackWholeFromPieces) {
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, ProtocolRoundTrip,
-    testing::Values(
-        RoundTrip{"hello", Hello()}, RoundTrip{"call", ReadCardCall()},
-        RoundTrip{"every_kind_of_value",
-                  {MessageKind::kControl,
-                   -7,
-                   "QuabelSim_Anything",
-                   {Value::Number(-2147483647 - 1), Value::Text("文本"),
-                    Value::Text(nullptr), Value::Buffer(4, "abc"),
-                    Value::NullBuffer()}}},
-        RoundTrip{"reply_with_a_full_buffer",
-                  {MessageKind::kCallReply,
-                   0,
-                   {},
-                   {Value::Buffer(kMaxValueBytes,
-                                  std::string(kMaxValueBytes, 'F'))}}}),
+    testing::Values(RoundTrip{"hello", Hello()},
+                    RoundTrip{"call", ReadCardCall()},
+                    RoundTrip{"every_kind_of_value",
+                              {MessageKind::kControl,
+                               -7,
+                               "QuabelSim_Anything",
+                               {Value::Number(-2147483647 - 1),
+                                Value::Text("文本"), Value::Text(nullptr),
+                                Value::Buffer(4, "abc"), Value::NullBuffer()}}},
+                    RoundTrip{
+                        "reply_with_a_full_buffer",
+                        {MessageKind::kCallReply,
+                         0,
+                         {},
+                         {Value::Buffer(kMaxValueBytes,
+                                        std::string(kMaxValueBytes, 'F'))}}}),
     [](const testing::TestParamInfo<RoundTrip>& info) {
       return info.param.what;
     });
@@ -118,8 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"unknown_function",
                 {MessageKind::kCall, 0, "readcard", {}},
                 "no library function readcard"},
-        BadCall{"missing_argument",
-                WithValues({Value::Number(1)}),
+        BadCall{"missing_argument", WithValues({Value::Number(1)}),
                 "ReadCard with 1 arguments"},
         BadCall{"text_for_a_number",
                 WithValues({Value::Text("1"), Value::Buffer(129)}),
@@ -214,8 +214,7 @@ TEST(Controls, RefuseASizePastTheBuffer) {
 
 TEST(Controls, RefuseArgumentsOfOtherKinds) {
   Controls host;
-  const Message request{
-      MessageKind::kControl, 0, "name", {Value::Number(1)}};
+  const Message request{MessageKind::kControl, 0, "name", {Value::Number(1)}};
   EXPECT_FALSE((ServeControl<&Controls::Take, Controls>(host, request)));
   EXPECT_FALSE((ServeControl<&Controls::Reset, Controls>(host, request)));
 }

@@ -541,8 +541,8 @@ TEST_F(SimulatorTest, FailNextFailsOnlyTheNextCallOfThatFunction) {
 }
 
 TEST_F(SimulatorTest, FailNextNamesOneOfTheNine) {
-  for (const char* function :
-       {"readcard", "QuabelSim_PutCard", "", static_cast<const char*>(nullptr)}) {
+  for (const char* function : {"readcard", "QuabelSim_PutCard", "",
+                               static_cast<const char*>(nullptr)}) {
     EXPECT_EQ(QuabelSim_FailNext(function, 1), QUABEL_SIM_NO_SUCH_FUNCTION)
         << (function == nullptr ? "null" : function);
   }
@@ -572,8 +572,8 @@ TEST_F(SimulatorTest, PutDataLaysACardKeptFromAnEarlierRead) {
 TEST_F(SimulatorTest, PutDataRefusesWhatIsNotACardString) {
   std::string corrupted = DeckData(kBlankCard);
   corrupted[20] = corrupted[20] == '0' ? '1' : '0';
-  for (const std::string& text : {corrupted, std::string("A501"),
-                                   std::string(), Lowered(DeckData(0))}) {
+  for (const std::string& text :
+       {corrupted, std::string("A501"), std::string(), Lowered(DeckData(0))}) {
     EXPECT_EQ(QuabelSim_PutData(text.c_str()), QUABEL_SIM_BAD_CARD_DATA)
         << text;
   }
