@@ -35,9 +35,9 @@ enum QuabelSimStatus {
   QUABEL_SIM_NO_OUTPUT_BUFFER = -12,  /* a null output pointer: nothing done */
   QUABEL_SIM_BAD_DECK_INDEX = -13,    /* a deck index outside the deck */
   QUABEL_SIM_TEXT_NOT_ENCODABLE = -14, /* internal: a text had no GB2312 form */
-  QUABEL_SIM_NOT_CONNECTED = -15,  /* the desk's encoder is not reachable */
-  QUABEL_SIM_NO_SUCH_FUNCTION = -16, /* not one of the nine functions */
-  QUABEL_SIM_BAD_CARD_DATA = -17     /* not a card data string of ours */
+  QUABEL_SIM_NOT_CONNECTED = -15,      /* the desk's encoder is not reachable */
+  QUABEL_SIM_NO_SUCH_FUNCTION = -16,   /* not one of the nine functions */
+  QUABEL_SIM_BAD_CARD_DATA = -17       /* not a card data string of ours */
 };
 
 /* X(return type, name, parameters):
@@ -63,17 +63,17 @@ enum QuabelSimStatus {
  * - QuabelSim_PutData: lays the card that the card data string `hex`
  *   describes in the field, as the deck's last card; 0, or
  *   QUABEL_SIM_BAD_CARD_DATA with nothing changed. */
-#define QUABEL_SIM_FUNCTIONS(X)                                \
-  X(int, QuabelSim_DeckSize, (void))                           \
-  X(int, QuabelSim_CardName, (int index, char* buf, int size)) \
-  X(int, QuabelSim_CardData, (int index, char* buf, int size)) \
-  X(int, QuabelSim_CardInField, (void))                        \
-  X(int, QuabelSim_PutCard, (int index))                       \
-  X(int, QuabelSim_SetReadFails, (int on))                     \
-  X(int, QuabelSim_ReadFails, (void))                          \
-  X(int, QuabelSim_StatusMeaning,                              \
-    (const char* function, int status, char* buf, int size))   \
-  X(void, QuabelSim_Reset, (void))                             \
+#define QUABEL_SIM_FUNCTIONS(X)                                  \
+  X(int, QuabelSim_DeckSize, (void))                             \
+  X(int, QuabelSim_CardName, (int index, char* buf, int size))   \
+  X(int, QuabelSim_CardData, (int index, char* buf, int size))   \
+  X(int, QuabelSim_CardInField, (void))                          \
+  X(int, QuabelSim_PutCard, (int index))                         \
+  X(int, QuabelSim_SetReadFails, (int on))                       \
+  X(int, QuabelSim_ReadFails, (void))                            \
+  X(int, QuabelSim_StatusMeaning,                                \
+    (const char* function, int status, char* buf, int size))     \
+  X(void, QuabelSim_Reset, (void))                               \
   X(int, QuabelSim_FailNext, (const char* function, int status)) \
   X(int, QuabelSim_PutData, (const char* hex))
 

@@ -63,6 +63,14 @@ bool SimulatorControls::ReadFails() const {
 
 void SimulatorControls::Reset() const { table_.QuabelSim_Reset(); }
 
+int SimulatorControls::FailNext(std::string_view function, int status) const {
+  return table_.QuabelSim_FailNext(std::string(function).c_str(), status);
+}
+
+int SimulatorControls::PutData(std::string_view card_data) const {
+  return table_.QuabelSim_PutData(std::string(card_data).c_str());
+}
+
 std::optional<std::string> SimulatorControls::StatusMeaning(
     std::string_view function, int status) const {
   const std::string name(function);

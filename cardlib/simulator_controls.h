@@ -38,6 +38,11 @@ class SimulatorControls {
   // Back to the start state: port closed, no fault, the start card in the
   // field and every deck card as at start.
   void Reset() const;
+  // The next call of `function` returns `status`; 0, or a negative status.
+  int FailNext(std::string_view function, int status) const;
+  // Lays the card `card_data` describes in the field; 0, or a negative
+  // status with nothing changed.
+  int PutData(std::string_view card_data) const;
   // What the simulator means by `status` from the library function
   // `function` (UTF-8); no value for a status it never returns from it.
   std::optional<std::string> StatusMeaning(std::string_view function,

@@ -247,8 +247,15 @@ std::string FormatSimChange(const SimStep& step, std::string_view card_name,
     {
       JsonObject object(out);
       switch (step.action) {
+        case SimStep::Action::kFailNext:
+          object.String("sim", "fail-next");
+          object.String("function", quabel::Describe(*step.function).name);
+          object.Number("status", step.status);
+          break;
         case SimStep::Action::kPut:
-          object.String("sim", "put");
+        case SimStep::Action::kPutData:
+          object.String(
+              "sim", step.action == SimStep::Action::kPut ? "put" : "put-data");
           if (step.card >= 0) {
             object.Number("card", step.card);
             object.String("name", card_name);
@@ -270,7 +277,12 @@ std::string FormatSimChange(const SimStep& step, std::string_view card_name,
     return out + "\n";
   }
   switch (step.action) {
+    case SimStep::Action::kFailNext:
+      return "sim: the next " +
+             std::string(quabel::Describe(*step.function).name) + " returns " +
+             std::to_string(step.status) + "\n";
     case SimStep::Action::kPut:
+    case SimStep::Action::kPutData:
       if (step.card < 0) return "sim: no card in the field\n";
       return "sim: card " + std::to_string(step.card) + " in the field, " +
              std::string(card_name) + "\n";

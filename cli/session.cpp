@@ -21,6 +21,17 @@ std::int32_t DefaultPort() {
 
 }  // namespace
 
+std::string Session::SimRefusal(std::string_view action,
+                                std::string_view control, int status) const {
+  std::string refusal =
+      "sim: " + std::string(action) + " returned " + std::to_string(status);
+  if (std::optional<std::string> meaning =
+          simulator_->StatusMeaning(control, status)) {
+    refusal += " (" + *meaning + ")";
+  }
+  return refusal;
+}
+
 Session::Session(const Library& library, Format format, bool open_port,
                  std::function<void(std::string_view)> write)
     : calls_(library.table),
@@ -176,6 +187,22 @@ StepOutcome Session::RunSim(const SimStep& step,
       // it.
       port_open_ = false;
       break;
+    case SimStep::Action::kFailNext: {
+      const std::string function(quabel::Describe(*step.function).name);
+      if (const int status = sim.FailNext(function, step.status)) {
+        return {false, SimRefusal("fail-next", "QuabelSim_FailNext", status)};
+      }
+      break;
+    }
+    case SimStep::Action::kPutData: {
+      if (const int status = sim.PutData(step.card_data)) {
+        return {false, SimRefusal("put-data", "QuabelSim_PutData", status)};
+      }
+      SimStep laid = step;
+      laid.card = sim.CardInField();
+      write_(FormatSimChange(laid, sim.CardName(laid.card), format_, line));
+      return {};
+    }
   }
   write_(FormatSimChange(step, {}, format_, line));
   return {};

@@ -114,15 +114,23 @@ std::variant<Step, UsageError> ParseSim(std::span<const std::string> words) {
     return {"sim: " + std::move(message), std::nullopt, true};
   };
   if (words.empty()) {
-    return error("say cards, put INDEX|none, read-fails on|off or reset");
+    return error(
+        "say cards, put INDEX|none, read-fails on|off, reset, fail-next "
+        "FUNCTION STATUS or put-data HEX");
   }
   const std::string& action = words[0];
-  const std::size_t expected = EqualsIgnoringCase(action, "put") ||
-                                       EqualsIgnoringCase(action, "read-fails")
-                                   ? 2
-                                   : 1;
+  std::size_t expected = EqualsIgnoringCase(action, "put") ||
+                                 EqualsIgnoringCase(action, "read-fails") ||
+                                 EqualsIgnoringCase(action, "put-data")
+                             ? 2
+                             : 1;
   SimStep step;
-  if (EqualsIgnoringCase(action, "cards")) {
+  if (EqualsIgnoringCase(action, "fail-next")) {
+    step.action = SimStep::Action::kFailNext;
+    expected = 3;
+  } else if (EqualsIgnoringCase(action, "put-data")) {
+    step.action = SimStep::Action::kPutData;
+  } else if (EqualsIgnoringCase(action, "cards")) {
     step.action = SimStep::Action::kCards;
   } else if (EqualsIgnoringCase(action, "reset")) {
     step.action = SimStep::Action::kReset;
@@ -132,11 +140,29 @@ std::variant<Step, UsageError> ParseSim(std::span<const std::string> words) {
     step.action = SimStep::Action::kReadFails;
   } else {
     return error("no control " + Quoted(action) +
-                 "; say cards, put, read-fails or reset");
+                 "; say cards, put, read-fails, reset, fail-next or put-data");
   }
   if (words.size() != expected) {
-    return error(action +
-                 (expected == 1 ? " takes nothing more" : " takes one word"));
+    return error(action + (expected == 1   ? " takes nothing more"
+                           : expected == 2 ? " takes one word"
+                                           : " takes two words"));
+  }
+  if (step.action == SimStep::Action::kFailNext) {
+    step.function = FindCommand(words[1]);
+    if (!step.function) {
+      return error("fail-next " + Quoted(words[1]) +
+                   ": give a library function (quabel --help lists them)");
+    }
+    auto status = ParseNumber("status", words[2]);
+    if (auto* why = std::get_if<std::string>(&status)) {
+      return error("fail-next: " + *why);
+    }
+    step.status = std::get<std::int32_t>(status);
+    return Step{step};
+  }
+  if (step.action == SimStep::Action::kPutData) {
+    step.card_data = words[1];
+    return Step{step};
   }
   if (step.action == SimStep::Action::kPut) {
     if (EqualsIgnoringCase(words[1], "none")) return Step{step};

@@ -63,7 +63,9 @@ std::string CurrentProgramName() {
   if (fd >= 0) {
     const ssize_t got = read(fd, name, sizeof(name) - 1);
     close(fd);
-    if (got > 0) return std::string(name, static_cast<std::size_t>(got - (name[got - 1] == '\n' ? 1 : 0)));
+    if (got > 0)
+      return std::string(name, static_cast<std::size_t>(
+                                   got - (name[got - 1] == '\n' ? 1 : 0)));
   }
   return "?";
 }

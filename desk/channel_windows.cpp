@@ -8,9 +8,7 @@
 
 namespace desk {
 
-std::int32_t CurrentProcessId() {
-  return static_cast<std::int32_t>(_getpid());
-}
+std::int32_t CurrentProcessId() { return static_cast<std::int32_t>(_getpid()); }
 
 std::string CurrentProgramName() { return "?"; }
 

@@ -70,9 +70,9 @@ Client::Route Client::Join() {
     const Place socket = SocketPath(choice_.host_name);
     if (socket.ok()) connection_ = Connection::Open(socket.path);
     if (connection_ &&
-        !Exchange({MessageKind::kHello, CurrentProcessId(),
-                   CurrentProgramName(), {}},
-                  MessageKind::kWelcome)) {
+        !Exchange(
+            {MessageKind::kHello, CurrentProcessId(), CurrentProgramName(), {}},
+            MessageKind::kWelcome)) {
       connection_.reset();
     }
     if (connection_) joined_once_ = true;
@@ -80,8 +80,8 @@ Client::Route Client::Join() {
   if (connection_) return Route::kHost;
   // Until a host was seen, the default is the library's own encoder; once
   // the desk had one, losing it is an unplugged encoder.
-  const bool own = choice_.mode == EncoderChoice::Mode::kDefault &&
-                   !joined_once_;
+  const bool own =
+      choice_.mode == EncoderChoice::Mode::kDefault && !joined_once_;
   return own ? Route::kOwn : Route::kNotConnected;
 }
 

@@ -83,9 +83,8 @@ std::optional<std::vector<ControlArgument>> UnpackControl(
         if (value.kind != Value::Kind::kNumber) return std::nullopt;
         // The size after a buffer never exceeds the room made for it.
         if (i > 0 && parameters[i - 1] == kBufferIndex &&
-            (value.number < 0 ||
-             static_cast<std::size_t>(value.number) >
-                 request.values[i - 1].capacity)) {
+            (value.number < 0 || static_cast<std::size_t>(value.number) >
+                                     request.values[i - 1].capacity)) {
           return std::nullopt;
         }
         arguments.emplace_back(static_cast<int>(value.number));
@@ -103,8 +102,7 @@ std::optional<std::vector<ControlArgument>> UnpackControl(
         if (value.kind == Value::Kind::kNullBuffer) {
           storage.emplace_back();
           arguments.emplace_back(static_cast<char*>(nullptr));
-        } else if (value.kind == Value::Kind::kBuffer &&
-                   value.bytes.empty()) {
+        } else if (value.kind == Value::Kind::kBuffer && value.bytes.empty()) {
           storage.emplace_back(value.capacity, '\0');
           arguments.emplace_back(storage.back().data());
         } else {
@@ -124,9 +122,10 @@ Message ControlReply(int result, const std::vector<std::string>& storage) {
     // Up to the NUL the control function left, as its caller reads it.
     const std::size_t length = ::strnlen(buffer.data(), buffer.size());
     reply.values.push_back(
-        buffer.empty() ? Value::NullBuffer()
-                       : Value::Buffer(static_cast<std::uint32_t>(buffer.size()),
-                                       buffer.substr(0, length)));
+        buffer.empty()
+            ? Value::NullBuffer()
+            : Value::Buffer(static_cast<std::uint32_t>(buffer.size()),
+                            buffer.substr(0, length)));
   }
   return reply;
 }

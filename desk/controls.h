@@ -56,8 +56,8 @@ constexpr std::array<std::size_t, sizeof...(P)> ControlParameters() {
 // `request`; none when the request does not fit its parameters.
 template <auto function, typename Target>
 std::optional<Message> ServeControl(Target& target, const Message& request) {
-  return [&]<typename R, typename... P>(R (Target::*)(P...))
-             -> std::optional<Message> {
+  return [&]<typename R, typename... P>(
+             R (Target::*)(P...)) -> std::optional<Message> {
     static constexpr auto kParameters = ControlParameters<P...>();
     std::vector<std::string> storage;
     std::optional<std::vector<ControlArgument>> arguments =

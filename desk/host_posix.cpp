@@ -171,8 +171,8 @@ struct Host::State {
       close(listen_fd);
       unlink(socket_path.c_str());
     }
-    for (int fd : {stop_pipe[0], stop_pipe[1], wake_pipe[0], wake_pipe[1],
-                   lock_fd}) {
+    for (int fd :
+         {stop_pipe[0], stop_pipe[1], wake_pipe[0], wake_pipe[1], lock_fd}) {
       if (fd >= 0) close(fd);
     }
     for (auto& [id, peer] : peers) close(peer.fd);
@@ -187,16 +187,14 @@ struct Host::State {
     peers.erase(id);
   }
 
-  void Reply(Peer& peer, const Message& reply) {
-    peer.outbox += Encode(reply);
-  }
+  void Reply(Peer& peer, const Message& reply) { peer.outbox += Encode(reply); }
 
   // False when the peer was dropped.
   bool Flush(std::uint64_t id) {
     Peer& peer = peers.at(id);
     while (!peer.outbox.empty()) {
-      const ssize_t sent = send(peer.fd, peer.outbox.data(),
-                                peer.outbox.size(), MSG_NOSIGNAL);
+      const ssize_t sent =
+          send(peer.fd, peer.outbox.data(), peer.outbox.size(), MSG_NOSIGNAL);
       if (sent > 0) {
         peer.outbox.erase(0, static_cast<std::size_t>(sent));
       } else if (sent < 0 && errno == EINTR) {
@@ -217,8 +215,8 @@ struct Host::State {
 
   void Accept() {
     for (;;) {
-      const int fd = accept4(listen_fd, nullptr, nullptr,
-                             SOCK_NONBLOCK | SOCK_CLOEXEC);
+      const int fd =
+          accept4(listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (fd < 0) return;
       ucred credentials{};
       socklen_t size = sizeof(credentials);
@@ -250,7 +248,8 @@ struct Host::State {
       Reply(peer, {MessageKind::kWelcome, CurrentProcessId(), {}, {}});
       return std::nullopt;
     }
-    if (message.kind == MessageKind::kControl) return ServeOneControl(peer, message);
+    if (message.kind == MessageKind::kControl)
+      return ServeOneControl(peer, message);
     if (message.kind != MessageKind::kCall) return "a message out of order";
     if (peer.call_pending) return "a call before the last was answered";
     auto checked = CheckCall(message);
@@ -284,9 +283,8 @@ struct Host::State {
     if (request.name == "QuabelSim_Reset") {
       for (auto& [other_id, other] : peers) other.port_open = false;
     }
-    observer.Served({peer.pid, peer.program, request.name, true,
-                     request.values, reply->values, reply->number, started_at,
-                     Since(started)});
+    observer.Served({peer.pid, peer.program, request.name, true, request.values,
+                     reply->values, reply->number, started_at, Since(started)});
     Reply(peer, *reply);
     return std::nullopt;
   }

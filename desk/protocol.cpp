@@ -214,9 +214,9 @@ FrameReader::Result FrameReader::Next() {
     return Malformed{"frame of " + std::to_string(length) + " bytes"};
   }
   if (pending_.size() - kHeaderSize < length) return NeedMore{};
-  auto message = ReadPayload(static_cast<MessageKind>(kind),
-                             std::string_view(pending_).substr(kHeaderSize,
-                                                               length));
+  auto message =
+      ReadPayload(static_cast<MessageKind>(kind),
+                  std::string_view(pending_).substr(kHeaderSize, length));
   if (auto* malformed = std::get_if<Malformed>(&message)) {
     return std::move(*malformed);
   }
@@ -248,7 +248,8 @@ std::optional<Malformed> CheckCallReply(quabel::FunctionId function,
                                         const Message& reply) {
   if (reply.kind != MessageKind::kCallReply) return Malformed{"not a reply"};
   std::size_t output = 0;
-  for (const quabel::Argument& argument : quabel::Describe(function).arguments) {
+  for (const quabel::Argument& argument :
+       quabel::Describe(function).arguments) {
     if (argument.input()) continue;
     if (output >= reply.values.size() ||
         !FitsArgument(argument, reply.values[output++])) {

@@ -49,7 +49,9 @@ struct Value {
   std::string bytes;
   std::uint32_t capacity = 0;
 
-  static Value Number(std::int32_t number) { return {Kind::kNumber, number, {}, 0}; }
+  static Value Number(std::int32_t number) {
+    return {Kind::kNumber, number, {}, 0};
+  }
   static Value Text(const char* text);  // null gives kNullText
   static Value Buffer(std::uint32_t capacity, std::string bytes = {}) {
     return {Kind::kBuffer, 0, std::move(bytes), capacity};

@@ -74,9 +74,9 @@ int Device::Call(quabel::FunctionId id,
     return *status;
   }
   switch (id) {
-#define SIMULATOR_DEVICE_CASE(name)                                         \
-  case quabel::FunctionId::name:                                            \
-    return quabel::CallRaw<quabel::FunctionId::name>(                       \
+#define SIMULATOR_DEVICE_CASE(name)                   \
+  case quabel::FunctionId::name:                      \
+    return quabel::CallRaw<quabel::FunctionId::name>( \
         [this](auto... arguments) { return name(arguments...); }, raw);
     QUABEL_FUNCTIONS(SIMULATOR_DEVICE_CASE)
 #undef SIMULATOR_DEVICE_CASE
@@ -185,8 +185,8 @@ int Device::QuabelSim_SetReadFails(int on) {
 
 int Device::QuabelSim_ReadFails() { return encoder_.read_fails() ? 1 : 0; }
 
-int Device::QuabelSim_StatusMeaning(const char* function, int status,
-                                    char* buf, int size) {
+int Device::QuabelSim_StatusMeaning(const char* function, int status, char* buf,
+                                    int size) {
   if (function == nullptr) return CopyUtf8Bounded("", buf, size);
   return CopyUtf8Bounded(StatusMeaning(function, status), buf, size);
 }

@@ -41,8 +41,8 @@ auto Control(const char* name, A... arguments) {
   const std::array<desk::ControlArgument, sizeof...(A)> crossing = {
       arguments...};
   if (std::optional<int> result = state.desk.Control(name, crossing)) {
-    if constexpr (std::is_void_v<decltype((state.device.*function)(
-                      arguments...))>) {
+    if constexpr (std::is_void_v<decltype((state.device.*
+                                           function)(arguments...))>) {
       return;
     } else {
       return *result;
@@ -57,9 +57,9 @@ auto Control(const char* name, A... arguments) {
 extern "C" {
 
 // The nine, from their one list.
-#define SIMULATOR_EXPORT(name)                                            \
-  QUABEL_API int QUABEL_CALL name QUABEL_PARAMETERS(name) {               \
-    return Serve<quabel::FunctionId::name>(QUABEL_RAW_ARGUMENTS(name));   \
+#define SIMULATOR_EXPORT(name)                                          \
+  QUABEL_API int QUABEL_CALL name QUABEL_PARAMETERS(name) {             \
+    return Serve<quabel::FunctionId::name>(QUABEL_RAW_ARGUMENTS(name)); \
   }
 QUABEL_FUNCTIONS(SIMULATOR_EXPORT)
 #undef SIMULATOR_EXPORT

@@ -41,7 +41,8 @@ set(expected
   Buzzer CardErase GetCardTypeByCardDataStr GetDLLVersion
   GetGuestETimeByCardDataStr GetGuestLockNoByCardDataStr GuestCard
   QuabelSim_CardData QuabelSim_CardInField QuabelSim_CardName
-  QuabelSim_DeckSize QuabelSim_PutCard QuabelSim_ReadFails QuabelSim_Reset
+  QuabelSim_DeckSize QuabelSim_FailNext QuabelSim_PutCard QuabelSim_PutData
+  QuabelSim_ReadFails QuabelSim_Reset
   QuabelSim_SetReadFails QuabelSim_StatusMeaning ReadCard initializeUSB)
 list(SORT expected)
 if(NOT exported STREQUAL expected)

@@ -42,6 +42,13 @@ long HotelIdOf(const std::string& card) {
   return high * 65536 + low % 16384;
 }
 
+// A card string in lower case: the same digits, yet not what the encoder
+// writes.
+std::string Lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(c));
+  return text;
+}
+
 struct WriteResult {
   int status;
   std::string data;
@@ -514,6 +521,65 @@ TEST_F(SimulatorTest, PutCardRefusesIndicesOutsideTheDeck) {
               QUABEL_SIM_BAD_DECK_INDEX);
     EXPECT_STREQ(buf, "keep");
   }
+}
+
+TEST_F(SimulatorTest, FailNextFailsOnlyTheNextCallOfThatFunction) {
+  OpenPort();
+  const std::string card = ReadOk();
+  ASSERT_EQ(QuabelSim_FailNext("ReadCard", 42), 0);
+  std::string lock;
+  EXPECT_EQ(LockNo(kDemoHotel, card.c_str(), &lock), 0);  // another function
+  char buf[QUABEL_CARD_DATA_BUFFER_SIZE] = "";
+  EXPECT_EQ(ReadCard(kPort, buf), 42);
+  EXPECT_STREQ(buf, "");  // nothing was read
+  EXPECT_EQ(ReadOk(), card);
+
+  ASSERT_EQ(QuabelSim_FailNext("GuestCard", QUABEL_SIM_NO_CARD), 0);
+  QuabelSim_Reset();  // a reset clears the fault too
+  OpenPort();
+  EXPECT_EQ(Write(kDemoHotel, "0101").status, 0);
+}
+
+TEST_F(SimulatorTest, FailNextNamesOneOfTheNine) {
+  for (const char* function : {"readcard", "QuabelSim_PutCard", "",
+                               static_cast<const char*>(nullptr)}) {
+    EXPECT_EQ(QuabelSim_FailNext(function, 1), QUABEL_SIM_NO_SUCH_FUNCTION)
+        << (function == nullptr ? "null" : function);
+  }
+}
+
+TEST_F(SimulatorTest, PutDataLaysACardKeptFromAnEarlierRead) {
+  OpenPort();
+  ASSERT_EQ(Write(kDemoHotel, "ABC9").status, 0);
+  const std::string kept = ReadOk();
+  QuabelSim_Reset();
+  OpenPort();
+
+  ASSERT_EQ(QuabelSim_PutData(kept.c_str()), 0);
+  EXPECT_EQ(QuabelSim_DeckSize(), 7);
+  EXPECT_EQ(QuabelSim_CardInField(), 6);
+  EXPECT_EQ(ReadOk(), kept);
+  EXPECT_EQ(DeckData(6), kept);
+  // The next card laid from data takes the same place.
+  ASSERT_EQ(QuabelSim_PutData(DeckData(kBlankCard).c_str()), 0);
+  EXPECT_EQ(QuabelSim_DeckSize(), 7);
+  EXPECT_EQ(ReadOk(), DeckData(kBlankCard));
+
+  QuabelSim_Reset();
+  EXPECT_EQ(QuabelSim_DeckSize(), 6);
+}
+
+TEST_F(SimulatorTest, PutDataRefusesWhatIsNotACardString) {
+  std::string corrupted = DeckData(kBlankCard);
+  corrupted[20] = corrupted[20] == '0' ? '1' : '0';
+  for (const std::string& text :
+       {corrupted, std::string("A501"), std::string(), Lowered(DeckData(0))}) {
+    EXPECT_EQ(QuabelSim_PutData(text.c_str()), QUABEL_SIM_BAD_CARD_DATA)
+        << text;
+  }
+  EXPECT_EQ(QuabelSim_PutData(nullptr), QUABEL_SIM_BAD_CARD_DATA);
+  EXPECT_EQ(QuabelSim_DeckSize(), 6);
+  EXPECT_EQ(QuabelSim_CardInField(), kStartCard);
 }
 
 TEST_F(SimulatorTest, CardNamesAreChineseWithTheEnglishNameInBrackets) {
