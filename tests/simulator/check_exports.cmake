@@ -1,6 +1,6 @@
 # Fails unless the library exports exactly the nine card functions and the
-# QuabelSim_ controls (or the names in EXPECTED, a ;-list), under their bare
-# names. Run as
+# QuabelSim_ controls (or the names in EXPECTED, comma-separated), under
+# their bare names. Run as
 #   cmake -DNM=... -DLIBRARY=... -P this file        (ELF: the dynamic symbols)
 #   cmake -DOBJDUMP=... -DLIBRARY=... -P this file   (DLL: the export table)
 set(exported "")
@@ -39,7 +39,7 @@ else()
 endif()
 list(SORT exported)
 if(DEFINED EXPECTED)
-  set(expected ${EXPECTED})
+  string(REPLACE "," ";" expected "${EXPECTED}")
 else()
   set(expected
     Buzzer CardErase GetCardTypeByCardDataStr GetDLLVersion
