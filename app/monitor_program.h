@@ -15,9 +15,9 @@ class MonitorWindow;
 // serves that name: it is named) or the simulated encoder cannot be
 // loaded, 2 for an unknown argument, no display or QUABEL_ENCODER=private.
 // `when_shown`, if set, is called once the window has been shown.
-int RunMonitor(int argc, char** argv,
-               const std::function<void(MonitorWindow& window)>& when_shown =
-                   {});
+int RunMonitor(
+    int argc, char** argv,
+    const std::function<void(MonitorWindow& window)>& when_shown = {});
 
 }  // namespace app
 

@@ -39,8 +39,8 @@ constexpr int kAllProcesses = 0;
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
 QString TimeOfDay(const platform::LocalDateTime& at) {
-  return QString::asprintf("%02d:%02d:%02d.%03d", at.hour, at.minute,
-                           at.second, at.millisecond);
+  return QString::asprintf("%02d:%02d:%02d.%03d", at.hour, at.minute, at.second,
+                           at.millisecond);
 }
 
 QLabel* LabelFor(std::string_view text, QWidget* buddy, QWidget* parent) {
@@ -76,8 +76,8 @@ MonitorWindow::MonitorWindow(desk::Host& host, monitor::MonitorFeed& feed,
   setWindowTitle(FromUtf8(monitor::kMonitorTitle) + QStringLiteral(" — ") +
                  Utf8(host_name));
   choose_save_path_ = [this] {
-    const QString json = FromUtf8(monitor::kJsonLinesFilesName) +
-                         QStringLiteral(" (*.jsonl)");
+    const QString json =
+        FromUtf8(monitor::kJsonLinesFilesName) + QStringLiteral(" (*.jsonl)");
     const QString text =
         FromUtf8(panel::kTextFilesName) + QStringLiteral(" (*.txt)");
     return QFileDialog::getSaveFileName(
@@ -239,9 +239,13 @@ void MonitorWindow::AddRow(const monitor::MonitoredCall& call) {
   calls_->insertRow(row);
   QString status = QString::number(call.call.status);
   if (call.meaning) status += QStringLiteral("  (") + Utf8(*call.meaning) + ')';
+  QString program = Utf8(call.program);
+  if (call.through_spy) {
+    program += QStringLiteral("  ") + FromUtf8(monitor::kThroughSpyText);
+  }
   const QString cells[] = {TimeOfDay(call.at),
                            QString::number(call.pid),
-                           Utf8(call.program),
+                           program,
                            Utf8(call.call.function),
                            status,
                            QString::number(call.ms, 'f', 3)};
@@ -298,8 +302,8 @@ monitor::CallFilter MonitorWindow::Filter() const {
 }
 
 void MonitorWindow::UpdateSummary() {
-  summary_->setPlainText(Utf8(monitor::SummaryText(
-      monitor::Summarise(history_.calls(), Filter()))));
+  summary_->setPlainText(Utf8(
+      monitor::SummaryText(monitor::Summarise(history_.calls(), Filter()))));
 }
 
 QString MonitorWindow::SummaryText() const { return summary_->toPlainText(); }
@@ -338,8 +342,8 @@ void MonitorWindow::SetFailNext() {
   host_.WithDevice([&](simulator::Device& device) {
     result = device.QuabelSim_FailNext(function.c_str(), status);
   });
-  fault_result_->setText(
-      QStringLiteral("QuabelSim_FailNext = ") + QString::number(result));
+  fault_result_->setText(QStringLiteral("QuabelSim_FailNext = ") +
+                         QString::number(result));
 }
 
 void MonitorWindow::LayCard() {

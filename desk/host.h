@@ -30,6 +30,11 @@ struct ServedCall {
   std::int32_t status = 0;
   std::chrono::system_clock::time_point started;
   std::chrono::microseconds duration{};
+  // A call the spy in that program saw go into the maker's library, not
+  // one this host served.
+  bool through_spy = false;
+  std::uint32_t thread_id = 0;  // the spy's calls only
+  std::uint32_t dropped = 0;    // records the spy lost before this one
 };
 
 // What a monitor builds on. Called on the host's own threads, one call at

@@ -250,6 +250,7 @@ struct Host::State {
     }
     if (message.kind == MessageKind::kControl)
       return ServeOneControl(peer, message);
+    if (message.kind == MessageKind::kRecord) return TakeRecord(peer, message);
     if (message.kind != MessageKind::kCall) return "a message out of order";
     if (peer.call_pending) return "a call before the last was answered";
     auto checked = CheckCall(message);
@@ -264,6 +265,37 @@ struct Host::State {
                       peer.program});
     }
     queue_changed.notify_one();
+    return std::nullopt;
+  }
+
+  // A spy's record goes to the observer as it came; it has no answer, so
+  // the spy never waits for the host.
+  std::optional<std::string> TakeRecord(const Peer& peer,
+                                        const Message& message) {
+    auto checked = CheckRecord(message);
+    if (auto* malformed = std::get_if<Malformed>(&checked)) {
+      return malformed->reason;
+    }
+    ForeignCall& call = std::get<ForeignCall>(checked);
+    const std::chrono::microseconds duration(call.duration_us);
+    std::vector<Value> outputs;
+    const quabel::Function& function = quabel::Describe(call.function);
+    for (std::size_t i = 0; i < function.arguments.size(); ++i) {
+      if (!function.arguments[i].input()) outputs.push_back(call.arguments[i]);
+    }
+    ServedCall served{peer.pid,
+                      peer.program,
+                      message.name,
+                      false,
+                      std::move(call.arguments),
+                      std::move(outputs),
+                      call.status,
+                      std::chrono::system_clock::now() - duration,
+                      duration};
+    served.through_spy = true;
+    served.thread_id = call.thread_id;
+    served.dropped = call.dropped;
+    observer.Served(served);
     return std::nullopt;
   }
 

@@ -202,7 +202,7 @@ FrameReader::Result FrameReader::Next() {
   }
   const auto kind = static_cast<std::uint8_t>(header[5]);
   if (kind < static_cast<std::uint8_t>(MessageKind::kHello) ||
-      kind > static_cast<std::uint8_t>(MessageKind::kControlReply)) {
+      kind > static_cast<std::uint8_t>(MessageKind::kRecord)) {
     return Malformed{"unknown message kind " + std::to_string(kind)};
   }
   if (header[6] != '\0' || header[7] != '\0') {
@@ -259,6 +259,46 @@ std::optional<Malformed> CheckCallReply(quabel::FunctionId function,
   }
   if (output != reply.values.size()) return Malformed{"outputs left over"};
   return std::nullopt;
+}
+
+Message RecordMessage(const ForeignCall& call) {
+  Message message{MessageKind::kRecord,
+                  call.status,
+                  std::string(quabel::Describe(call.function).name),
+                  {Value::Number(static_cast<std::int32_t>(call.duration_us)),
+                   Value::Number(static_cast<std::int32_t>(call.thread_id)),
+                   Value::Number(static_cast<std::int32_t>(call.dropped))}};
+  message.values.insert(message.values.end(), call.arguments.begin(),
+                        call.arguments.end());
+  return message;
+}
+
+std::variant<ForeignCall, Malformed> CheckRecord(const Message& message) {
+  constexpr std::size_t kCounts = 3;
+  if (message.kind != MessageKind::kRecord) return Malformed{"not a record"};
+  Message as_call = message;
+  as_call.kind = MessageKind::kCall;
+  if (message.values.size() < kCounts) {
+    return Malformed{"a record without its counts"};
+  }
+  for (std::size_t i = 0; i < kCounts; ++i) {
+    if (message.values[i].kind != Value::Kind::kNumber ||
+        message.values[i].number < 0) {
+      return Malformed{"a record's counts of the wrong kind"};
+    }
+  }
+  as_call.values.erase(as_call.values.begin(),
+                       as_call.values.begin() + kCounts);
+  auto checked = CheckCall(as_call);
+  if (auto* malformed = std::get_if<Malformed>(&checked)) {
+    return std::move(*malformed);
+  }
+  return ForeignCall{std::get<quabel::FunctionId>(checked),
+                     message.number,
+                     static_cast<std::uint32_t>(message.values[0].number),
+                     static_cast<std::uint32_t>(message.values[1].number),
+                     static_cast<std::uint32_t>(message.values[2].number),
+                     std::move(as_call.values)};
 }
 
 }  // namespace desk

@@ -33,6 +33,7 @@ enum class MessageKind : std::uint8_t {
   kCallReply,     // host -> program: its status and outputs
   kControl,       // program -> host: one of the simulator's controls
   kControlReply,  // host -> program: its result and outputs
+  kRecord,        // spy -> host: a call into another library; no reply
 };
 
 // One argument or output as it crosses.
@@ -108,6 +109,27 @@ std::variant<quabel::FunctionId, Malformed> CheckCall(const Message& message);
 // checked against the description (the program trusts the host no more).
 std::optional<Malformed> CheckCallReply(quabel::FunctionId function,
                                         const Message& reply);
+
+// A call that the spy saw go into the library behind it, for a monitor:
+// every argument as the call left it, outputs with what the library wrote
+// (a text up to its NUL, or the whole buffer where it has none).
+struct ForeignCall {
+  quabel::FunctionId function{};
+  std::int32_t status = 0;
+  std::uint32_t duration_us = 0;
+  std::uint32_t thread_id = 0;
+  // Records the spy could not hand over since the last one it did.
+  std::uint32_t dropped = 0;
+  std::vector<Value> arguments;  // one per argument of the function
+};
+
+// The Record message of `call`: the three counts first, then the
+// arguments.
+Message RecordMessage(const ForeignCall& call);
+
+// The call a Record message carries, every argument checked against the
+// function's description; what is wrong otherwise.
+std::variant<ForeignCall, Malformed> CheckRecord(const Message& message);
 
 }  // namespace desk
 

@@ -4,6 +4,7 @@
 
 #include "cli/json.h"
 #include "cli/report.h"
+#include "monitor/monitor_texts.h"
 
 namespace monitor {
 namespace {
@@ -15,8 +16,16 @@ cli::CallReport ReportOf(const MonitoredCall& call) {
 }  // namespace
 
 std::string CallAsText(const MonitoredCall& call) {
-  return "pid " + std::to_string(call.pid) + "  " + call.program + "\n" +
-         cli::FormatCall(ReportOf(call), cli::Format::kText);
+  std::string text = "pid " + std::to_string(call.pid) + "  " + call.program;
+  if (call.through_spy) {
+    text += "  " + std::string(kThroughSpyText) + "  tid " +
+            std::to_string(call.thread_id);
+  }
+  if (call.dropped > 0) {
+    text += "  (" + std::to_string(call.dropped) + " " +
+            std::string(kDroppedText) + ")";
+  }
+  return text + "\n" + cli::FormatCall(ReportOf(call), cli::Format::kText);
 }
 
 std::string CallAsJsonLine(const MonitoredCall& call) {
@@ -27,6 +36,11 @@ std::string CallAsJsonLine(const MonitoredCall& call) {
     line.Number("pid", call.pid);
     line.String("program", call.program);
     line.String("start", platform::LocalTimestamp(call.at));
+    // "host": served by the desk's encoder; "spy": seen going into the
+    // maker's library.
+    line.String("through", call.through_spy ? "spy" : "host");
+    if (call.through_spy) line.Number("tid", call.thread_id);
+    line.Number("dropped", call.dropped);
     cli::AddCallMembers(line, ReportOf(call));
   }
   return out + "\n";

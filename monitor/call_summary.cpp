@@ -24,7 +24,8 @@ std::vector<FunctionSummary> Summarise(const std::deque<MonitoredCall>& calls,
   }
   std::vector<FunctionSummary> rows;
   for (const quabel::Function& function : quabel::kFunctions) {
-    FunctionSummary& row = by_function.at(static_cast<std::size_t>(function.id));
+    FunctionSummary& row =
+        by_function.at(static_cast<std::size_t>(function.id));
     if (row.calls == 0) continue;
     row.function = std::string(function.name);
     rows.push_back(row);
@@ -35,9 +36,8 @@ std::vector<FunctionSummary> Summarise(const std::deque<MonitoredCall>& calls,
 std::string SummaryText(const std::vector<FunctionSummary>& rows) {
   std::string text;
   char line[160];
-  std::snprintf(line, sizeof line, "%-28s %7s %9s %11s %10s %10s\n",
-                "function", "calls", "non-zero", "total ms", "mean ms",
-                "longest ms");
+  std::snprintf(line, sizeof line, "%-28s %7s %9s %11s %10s %10s\n", "function",
+                "calls", "non-zero", "total ms", "mean ms", "longest ms");
   text += line;
   for (const FunctionSummary& row : rows) {
     std::snprintf(line, sizeof line, "%-28s %7zu %9zu %11.3f %10.3f %10.3f\n",

@@ -20,8 +20,13 @@ inline constexpr std::string_view kDetailsText = "所选调用[Selected call]";
 inline constexpr std::string_view kSummaryText = "按函数汇总[Summary]";
 // The trace's columns, left to right.
 inline constexpr std::array<std::string_view, 6> kCallColumns = {
-    "时间[Time]",   "进程[PID]",    "程序[Program]",
+    "时间[Time]",     "进程[PID]",    "程序[Program]",
     "函数[Function]", "状态[Status]", "耗时[ms]"};
+// Beside a call the spy saw go into the maker's library.
+inline constexpr std::string_view kThroughSpyText =
+    "经监视库进入厂商库[through the spy, into the maker's library]";
+inline constexpr std::string_view kDroppedText =
+    "条记录丢失[records lost before it]";
 inline constexpr std::string_view kFaultGroupText = "注入故障[Faults]";
 inline constexpr std::string_view kFailNextText =
     "下次调用返回[The next call of]";

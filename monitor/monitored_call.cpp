@@ -57,6 +57,9 @@ std::optional<MonitoredCall> FromServed(const desk::ServedCall& served,
   call.program = served.program;
   call.at = platform::LocalTimeOf(served.started);
   call.ms = static_cast<double>(served.duration.count()) / 1000.0;
+  call.through_spy = served.through_spy;
+  call.thread_id = served.thread_id;
+  call.dropped = served.dropped;
   call.call.function = served.function;
   call.call.status = served.status;
   std::size_t output = 0;
@@ -70,8 +73,11 @@ std::optional<MonitoredCall> FromServed(const desk::ServedCall& served,
       call.call.outputs.push_back(Traced(argument, served.outputs[output++]));
     }
   }
+  // The simulator's meanings do not hold for the maker's library.
   const std::string_view meaning =
-      simulator::StatusMeaning(served.function, served.status);
+      served.through_spy
+          ? std::string_view()
+          : simulator::StatusMeaning(served.function, served.status);
   // The simulator's own meaning first; the program's, which hold for any
   // library, where it has none.
   call.meaning = meaning.empty()

@@ -25,6 +25,10 @@ struct MonitoredCall {
   double ms = 0;               // how long the encoder took
   cardlib::CallRecord call;
   std::optional<std::string> meaning;  // of the status, where one is known
+  // Made into the maker's library and seen by the spy, not served here.
+  bool through_spy = false;
+  std::uint32_t thread_id = 0;  // the spy's calls only
+  std::uint32_t dropped = 0;    // records the spy lost before this one
 };
 
 // Which calls the trace shows: every process's, or one process's.

@@ -35,7 +35,7 @@ LocalDateTime LocalTimeOf(std::chrono::system_clock::time_point moment) {
   const auto nanoseconds =
       duration_cast<std::chrono::nanoseconds>(since_epoch - seconds);
   return FromEpoch(static_cast<std::time_t>(seconds.count()),
-                     static_cast<long>(nanoseconds.count()));
+                   static_cast<long>(nanoseconds.count()));
 }
 
 }  // namespace platform

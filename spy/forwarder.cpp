@@ -2,10 +2,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
+#include "desk/channel.h"
 #include "panel/call_trace.h"
 #include "platform/local_clock.h"
+#include "spy/monitor_sink.h"
 #include "spy/process.h"
 #include "spy/quabel_spy.h"
 
@@ -48,6 +51,12 @@ Settings SettingsFromEnvironment() {
     settings.target = folder + DefaultTargetName();
   }
   settings.log_pattern = Environment(kLogVariable);
+  const desk::EncoderChoice choice =
+      desk::ChooseEncoder(std::getenv("QUABEL_ENCODER"));
+  if (choice.mode != desk::EncoderChoice::Mode::kPrivate) {
+    const desk::Place socket = desk::SocketPath(choice.host_name);
+    if (socket.ok()) settings.monitor_socket = socket.path;
+  }
   return settings;
 }
 
@@ -62,6 +71,9 @@ Forwarder::Forwarder(const cardlib::CardLibraryTable& own,
     } else {
       Complain("cannot write the log " + path + ": " + error);
     }
+  }
+  if (settings.monitor_socket) {
+    recorder_.Add(std::make_unique<MonitorSink>(*settings.monitor_socket));
   }
   if (settings.target.empty()) {
     Refuse("the spy's own folder is unknown; name the library with " +

@@ -45,9 +45,6 @@ void RecordOutputs(cardlib::CallRecord& record, quabel::FunctionId function,
                    std::span<const quabel::RawArgument> raw,
                    std::int32_t status);
 
-// "2026-12-15T09:15:42.007", local time.
-std::string LocalTimestamp(const platform::LocalDateTime& at);
-
 // One JSON line: the members of `quabel --json` for the call, and the
 // spy's own around them. `dropped` counts the records that did not reach
 // this line's destination since the previous one that did.

@@ -173,6 +173,66 @@ int CallThroughMessages(Controls& host, A... arguments) {
   return reply->number;
 }
 
+// A spy's record crosses whole, its counts and its outputs as the library
+// left them; what does not fit the description, or has no counts, is
+// refused.
+TEST(CheckRecord, TakesBackWhatTheSpySent) {
+  ForeignCall sent{
+      quabel::FunctionId::ReadCard,
+      1,
+      2500,
+      77,
+      3,
+      {Value::Number(1), Value::Buffer(QUABEL_CARD_DATA_BUFFER_SIZE, "A5")}};
+  FrameReader reader;
+  reader.Feed(Encode(RecordMessage(sent)));
+  auto next = reader.Next();
+  ASSERT_TRUE(std::holds_alternative<Message>(next));
+  const auto checked = CheckRecord(std::get<Message>(next));
+  ASSERT_TRUE(std::holds_alternative<ForeignCall>(checked));
+  const ForeignCall& got = std::get<ForeignCall>(checked);
+  EXPECT_EQ(got.function, sent.function);
+  EXPECT_EQ(got.status, 1);
+  EXPECT_EQ(got.duration_us, 2500U);
+  EXPECT_EQ(got.thread_id, 77U);
+  EXPECT_EQ(got.dropped, 3U);
+  EXPECT_EQ(got.arguments, sent.arguments);
+}
+
+TEST(CheckRecord, RefusesRecordsThatDoNotFit) {
+  const Message good = RecordMessage(
+      {quabel::FunctionId::ReadCard,
+       0,
+       1,
+       1,
+       0,
+       {Value::Number(1), Value::Buffer(QUABEL_CARD_DATA_BUFFER_SIZE)}});
+  Message no_counts = good;
+  no_counts.values.erase(no_counts.values.begin(),
+                         no_counts.values.begin() + 3);
+  Message negative_count = good;
+  negative_count.values[0] = Value::Number(-1);
+  Message wrong_buffer = good;
+  wrong_buffer.values.back() = Value::Buffer(257);
+  Message unknown = good;
+  unknown.name = "TenthFunction";
+  const Message call = ReadCardCall();
+  const struct {
+    const Message& message;
+    const char* reason;
+  } rows[] = {
+      {call, "not a record"},
+      {no_counts, "a record without its counts"},
+      {negative_count, "a record's counts of the wrong kind"},
+      {wrong_buffer, "ReadCard: argument cardHexStr of the wrong kind or size"},
+      {unknown, "no library function TenthFunction"}};
+  for (const auto& row : rows) {
+    const auto checked = CheckRecord(row.message);
+    ASSERT_TRUE(std::holds_alternative<Malformed>(checked)) << row.reason;
+    EXPECT_EQ(std::get<Malformed>(checked).reason, row.reason);
+  }
+}
+
 TEST(Controls, CrossWithTheirOutputsCutToTheCallersBuffer) {
   Controls host;
   std::array<char, 6> small{};

@@ -22,9 +22,12 @@ desk::ServedCall GuestCardServed(std::int32_t pid, std::int32_t status,
   served.function = "GuestCard";
   served.status = status;
   served.duration = duration;
-  served.arguments = {desk::Value::Number(1),     desk::Value::Number(74565),
-                      desk::Value::Number(0),     desk::Value::Number(1),
-                      desk::Value::Number(0),     desk::Value::Number(0),
+  served.arguments = {desk::Value::Number(1),
+                      desk::Value::Number(74565),
+                      desk::Value::Number(0),
+                      desk::Value::Number(1),
+                      desk::Value::Number(0),
+                      desk::Value::Number(0),
                       desk::Value::Text("2612150900"),
                       desk::Value::Text("2612271200"),
                       desk::Value::Text("01020A"),
@@ -36,10 +39,10 @@ desk::ServedCall GuestCardServed(std::int32_t pid, std::int32_t status,
 }
 
 TEST(FromServedTest, ArgumentsByTheirTraceNamesAndTheTextUpToItsNul) {
-  const auto call = FromServed(
-      GuestCardServed(4242, QUABEL_SIM_CARD_OF_OTHER_HOTEL,
-                      std::chrono::microseconds(1500)),
-      7);
+  const auto call =
+      FromServed(GuestCardServed(4242, QUABEL_SIM_CARD_OF_OTHER_HOTEL,
+                                 std::chrono::microseconds(1500)),
+                 7);
   ASSERT_TRUE(call.has_value());
   EXPECT_EQ(call->sequence, 7U);
   EXPECT_EQ(call->pid, 4242);
@@ -100,8 +103,7 @@ TEST(CallExportTest, JsonLineCarriesTheProcessAndTheCommandLinesFields) {
   std::deque<MonitoredCall> calls;
   calls.push_back(*FromServed(GuestCardServed(10, 0, {}), 1));
   calls.push_back(*FromServed(GuestCardServed(20, 0, {}), 2));
-  const std::string lines =
-      ExportCalls(calls, {20}, ExportFormat::kJsonLines);
+  const std::string lines = ExportCalls(calls, {20}, ExportFormat::kJsonLines);
   EXPECT_EQ(lines.find("\"pid\":10"), std::string::npos);
   EXPECT_EQ(lines.find('\n'), lines.size() - 1) << "one line per call";
   for (const char* member :

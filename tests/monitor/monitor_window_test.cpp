@@ -1,5 +1,7 @@
 // The monitor window over a real host on a socket of its own, with this
 // test as the program that calls the encoder through it.
+#include "app/monitor_window.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,11 +18,13 @@
 
 #include "abi/quabel.h"
 #include "abi/quabel_calls.h"
-#include "app/monitor_window.h"
 #include "desk/channel.h"
 #include "desk/client.h"
 #include "desk/host.h"
 #include "monitor/monitor_feed.h"
+#include "monitor/monitor_texts.h"
+#include "spy/monitor_sink.h"
+#include "spy/record.h"
 
 class MonitorWindowTest : public QObject {
   Q_OBJECT
@@ -31,6 +35,7 @@ class MonitorWindowTest : public QObject {
   void everyCallIsShownWithItsProcessAndSummedUp();
   void failNextAndLayCardReachTheEncoder();
   void savesTheShownCallsAsJsonLines();
+  void spyRecordsShowAsCallsIntoTheMakersLibrary();
 
  private:
   template <typename T>
@@ -155,6 +160,34 @@ void MonitorWindowTest::savesTheShownCallsAsJsonLines() {
   QVERIFY(lines[0].contains(
       ("\"pid\":" + std::to_string(QCoreApplication::applicationPid()))
           .c_str()));
+}
+
+void MonitorWindowTest::spyRecordsShowAsCallsIntoTheMakersLibrary() {
+  spy::MonitorSink sink(host_->socket_path());
+  spy::SpyRecord record;
+  record.thread_id = 99;
+  record.ms = 2.5;
+  record.call.function = "GetGuestLockNoByCardDataStr";
+  record.call.status = 0;
+  record.call.arguments = {cardlib::TracedNumber("coID", 74565),
+                           cardlib::TracedText("cardHexStr", "A501")};
+  cardlib::TracedValue lock_number;
+  lock_number.name = "LockNo";
+  lock_number.bytes = "0315";
+  lock_number.buffer_size = QUABEL_SHORT_BUFFER_SIZE;
+  record.call.outputs = {lock_number};
+  QVERIFY(sink.Take(record, 4));
+
+  auto* calls = Find<QTableWidget>("Calls");
+  QTRY_COMPARE(calls->rowCount(), 1);
+  QVERIFY(calls->item(0, 2)->text().contains(QString::fromUtf8(
+      monitor::kThroughSpyText.data(), monitor::kThroughSpyText.size())));
+  QCOMPARE(calls->item(0, 5)->text(), QStringLiteral("2.500"));
+  calls->selectRow(0);
+  const QString details = Find<QPlainTextEdit>("CallDetails")->toPlainText();
+  QVERIFY2(details.contains(QStringLiteral("tid 99")), qPrintable(details));
+  QVERIFY(details.contains(QStringLiteral("(4 ")));
+  QVERIFY(details.contains(QStringLiteral("LockNo -> \"0315\"")));
 }
 
 QTEST_MAIN(MonitorWindowTest)

@@ -207,7 +207,8 @@ TEST_P(SpyUnusableTargetTest, EveryCallReturnsTheSpysStatusAndIsRecorded) {
   ASSERT_TRUE(self.library);
   ScratchFolder scratch(unusable.name);
   const spy::Settings settings{unusable.target,
-                               (scratch.path() / "log-%p.jsonl").string()};
+                               (scratch.path() / "log-%p.jsonl").string(),
+                               std::nullopt};
 
   testing::internal::CaptureStderr();
   spy::Forwarder forwarder(self.library->table(), settings);
@@ -258,7 +259,7 @@ TEST(SpyForwarderTest, PassesTheTargetsAnswerAndNamesItsMeaning) {
   ScratchFolder scratch("simulator");
   const std::filesystem::path log = scratch.path() / "calls.jsonl";
   spy::Forwarder forwarder(cardlib::CardLibraryTable{},
-                           {SIMULATED_ENCODER, log.string()});
+                           {SIMULATED_ENCODER, log.string(), std::nullopt});
   ASSERT_EQ(forwarder.failure(), "");
 
   SampleCall through(FunctionId::GetDLLVersion);
