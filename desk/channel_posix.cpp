@@ -21,8 +21,9 @@ using Clock = std::chrono::steady_clock;
 
 // Makes `path` as a folder only the user may enter, or checks the one there:
 // a folder, not a link, the user's, and closed to everyone else.
-std::string OwnFolder(const std::string& path) {
-  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+std::string OwnFolder(const std::string& path, Making making) {
+  if (making == Making::kMake && mkdir(path.c_str(), 0700) != 0 &&
+      errno != EEXIST) {
     return "cannot make " + path + ": " + std::strerror(errno);
   }
   struct stat status {};
@@ -70,7 +71,7 @@ std::string CurrentProgramName() {
   return "?";
 }
 
-Place SocketFolder() {
+Place SocketFolder(Making making) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   std::string base;
   if (runtime != nullptr && *runtime == '/') {
@@ -79,20 +80,22 @@ Place SocketFolder() {
     // No runtime folder (a CI container, a cron job): one of our own in
     // /tmp, checked as strictly as the sockets' folder.
     base = "/tmp/quabel-" + std::to_string(getuid());
-    if (std::string error = OwnFolder(base); !error.empty()) return {{}, error};
+    if (std::string error = OwnFolder(base, making); !error.empty()) {
+      return {{}, error};
+    }
   }
   const std::string folder = base + "/quabel";
-  if (std::string error = OwnFolder(folder); !error.empty()) {
+  if (std::string error = OwnFolder(folder, making); !error.empty()) {
     return {{}, error};
   }
   return {folder, {}};
 }
 
-Place SocketPath(std::string_view name) {
+Place SocketPath(std::string_view name, Making making) {
   if (!IsValidHostName(name)) {
     return {{}, "'" + std::string(name) + "' is not a host name"};
   }
-  Place folder = SocketFolder();
+  Place folder = SocketFolder(making);
   if (!folder.ok()) return folder;
   std::string path = folder.path + "/" + std::string(name) + ".socket";
   if (path.size() >= sizeof(sockaddr_un::sun_path)) {

@@ -411,7 +411,7 @@ struct Host::State {
 
 std::variant<std::unique_ptr<Host>, std::string> Host::Start(
     std::string_view name, HostObserver& observer) {
-  const Place socket = SocketPath(name);
+  const Place socket = SocketPath(name, Making::kMake);
   if (!socket.ok()) return socket.error;
   auto state = std::make_unique<State>(observer);
   state->socket_path = socket.path;
