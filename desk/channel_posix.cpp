@@ -52,6 +52,14 @@ bool WaitFor(int fd, short events, Clock::time_point deadline) {
   }
 }
 
+// After a send or receive that failed with errno: whether to try again,
+// having waited for `events` where the socket was not ready.
+bool TryAgain(int fd, short events, Clock::time_point deadline) {
+  if (errno == EINTR) return true;
+  return (errno == EAGAIN || errno == EWOULDBLOCK) &&
+         WaitFor(fd, events, deadline);
+}
+
 }  // namespace
 
 std::int32_t CurrentProcessId() { return static_cast<std::int32_t>(getpid()); }
@@ -61,14 +69,13 @@ std::string CurrentProgramName() {
   // (an interpreter shows as itself).
   char name[32] = {};
   const int fd = open("/proc/self/comm", O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    const ssize_t got = read(fd, name, sizeof(name) - 1);
-    close(fd);
-    if (got > 0)
-      return std::string(name, static_cast<std::size_t>(
-                                   got - (name[got - 1] == '\n' ? 1 : 0)));
-  }
-  return "?";
+  if (fd < 0) return "?";
+  const ssize_t got = read(fd, name, sizeof(name) - 1);
+  close(fd);
+  if (got <= 0) return "?";
+  std::string program(name, static_cast<std::size_t>(got));
+  if (program.back() == '\n') program.pop_back();
+  return program;
 }
 
 Place SocketFolder(Making making) {
@@ -146,12 +153,7 @@ bool Connection::Send(std::string_view bytes, std::chrono::milliseconds limit) {
     const ssize_t sent = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (sent > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(sent));
-    } else if (sent < 0 && errno == EINTR) {
-      continue;
-    } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-               WaitFor(fd_, POLLOUT, deadline)) {
-      continue;
-    } else {
+    } else if (sent == 0 || !TryAgain(fd_, POLLOUT, deadline)) {
       Close();
     }
   }
@@ -168,12 +170,7 @@ std::optional<Message> Connection::Receive(std::chrono::milliseconds limit) {
     const ssize_t got = recv(fd_, chunk.data(), chunk.size(), 0);
     if (got > 0) {
       reader_.Feed({chunk.data(), static_cast<std::size_t>(got)});
-    } else if (got < 0 && errno == EINTR) {
-      continue;
-    } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-               WaitFor(fd_, POLLIN, deadline)) {
-      continue;
-    } else {
+    } else if (got == 0 || !TryAgain(fd_, POLLIN, deadline)) {
       break;
     }
   }

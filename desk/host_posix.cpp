@@ -19,6 +19,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
 
 #include "abi/quabel_sim.h"
@@ -202,8 +203,6 @@ struct Host::State {
     peers.erase(id);
   }
 
-  void Reply(Peer& peer, const Message& reply) { peer.outbox += Encode(reply); }
-
   // False when the peer was dropped.
   bool Flush(std::uint64_t id) {
     Peer& peer = peers.at(id);
@@ -260,7 +259,8 @@ struct Host::State {
       if (message.kind != MessageKind::kHello) return "no hello first";
       peer.greeted = true;
       peer.program = message.name;
-      Reply(peer, {MessageKind::kWelcome, CurrentProcessId(), {}, {}});
+      peer.outbox +=
+          Encode({MessageKind::kWelcome, CurrentProcessId(), {}, {}});
       return std::nullopt;
     }
     if (message.kind == MessageKind::kControl)
@@ -302,7 +302,7 @@ struct Host::State {
     }
     observer.Served({peer.pid, peer.program, request.name, true, request.values,
                      reply->values, reply->number, started_at, Since(started)});
-    Reply(peer, *reply);
+    peer.outbox += Encode(*reply);
     return std::nullopt;
   }
 
@@ -431,12 +431,18 @@ struct Host::State {
       if (watched[0].revents != 0) return;
       if (watched[1].revents != 0) DeliverAnswers();
       if (watched[2].revents != 0) Accept();
-      for (std::size_t i = 0; i < ids.size(); ++i) {
-        const short events = watched[i + 3].revents;
-        if (events == 0 || !peers.contains(ids[i])) continue;
-        if ((events & POLLOUT) != 0 && !Flush(ids[i])) continue;
-        if ((events & (POLLIN | POLLHUP | POLLERR)) != 0) Read(ids[i]);
-      }
+      ServePeers(std::span(watched).subspan(3), ids);
+    }
+  }
+
+  // The peers `ids` that poll found ready in `ready`, one entry each.
+  void ServePeers(std::span<const pollfd> ready,
+                  const std::vector<std::uint64_t>& ids) {
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      const short events = ready[i].revents;
+      if (events == 0 || !peers.contains(ids[i])) continue;
+      if ((events & POLLOUT) != 0 && !Flush(ids[i])) continue;
+      if ((events & (POLLIN | POLLHUP | POLLERR)) != 0) Read(ids[i]);
     }
   }
 };
