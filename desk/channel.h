@@ -44,11 +44,14 @@ struct Place {
   bool ok() const { return error.empty(); }
 };
 
-// The folder that holds the hosts' sockets, made if need be and checked to
-// be the user's alone.
-Place SocketFolder();
+// Whether looking for the sockets' folder makes it where it is missing: a
+// host makes it, a program only looks.
+enum class Making { kMake, kLookOnly };
+
+// The folder that holds the hosts' sockets, checked to be the user's alone.
+Place SocketFolder(Making making);
 // Where the host `name` listens.
-Place SocketPath(std::string_view name);
+Place SocketPath(std::string_view name, Making making);
 
 // This process's id and its program's name, as a host's records show them.
 std::int32_t CurrentProcessId();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 
 #include "desk/channel.h"
@@ -21,13 +22,10 @@ bool IsValidHostName(std::string_view name) {
       name == kPrivateChoice) {
     return false;
   }
-  for (const char c : name) {
-    const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                         (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-                         c == '-';
-    if (!allowed) return false;
-  }
-  return true;
+  return std::ranges::all_of(name, [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+  });
 }
 
 }  // namespace desk

@@ -21,8 +21,9 @@ using Clock = std::chrono::steady_clock;
 
 // Makes `path` as a folder only the user may enter, or checks the one there:
 // a folder, not a link, the user's, and closed to everyone else.
-std::string OwnFolder(const std::string& path) {
-  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+std::string OwnFolder(const std::string& path, Making making) {
+  if (making == Making::kMake && mkdir(path.c_str(), 0700) != 0 &&
+      errno != EEXIST) {
     return "cannot make " + path + ": " + std::strerror(errno);
   }
   struct stat status {};
@@ -51,6 +52,14 @@ bool WaitFor(int fd, short events, Clock::time_point deadline) {
   }
 }
 
+// After a send or receive that failed with errno: whether to try again,
+// having waited for `events` where the socket was not ready.
+bool TryAgain(int fd, short events, Clock::time_point deadline) {
+  if (errno == EINTR) return true;
+  return (errno == EAGAIN || errno == EWOULDBLOCK) &&
+         WaitFor(fd, events, deadline);
+}
+
 }  // namespace
 
 std::int32_t CurrentProcessId() { return static_cast<std::int32_t>(getpid()); }
@@ -60,17 +69,16 @@ std::string CurrentProgramName() {
   // (an interpreter shows as itself).
   char name[32] = {};
   const int fd = open("/proc/self/comm", O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    const ssize_t got = read(fd, name, sizeof(name) - 1);
-    close(fd);
-    if (got > 0)
-      return std::string(name, static_cast<std::size_t>(
-                                   got - (name[got - 1] == '\n' ? 1 : 0)));
-  }
-  return "?";
+  if (fd < 0) return "?";
+  const ssize_t got = read(fd, name, sizeof(name) - 1);
+  close(fd);
+  if (got <= 0) return "?";
+  std::string program(name, static_cast<std::size_t>(got));
+  if (program.back() == '\n') program.pop_back();
+  return program;
 }
 
-Place SocketFolder() {
+Place SocketFolder(Making making) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   std::string base;
   if (runtime != nullptr && *runtime == '/') {
@@ -79,20 +87,22 @@ Place SocketFolder() {
     // No runtime folder (a CI container, a cron job): one of our own in
     // /tmp, checked as strictly as the sockets' folder.
     base = "/tmp/quabel-" + std::to_string(getuid());
-    if (std::string error = OwnFolder(base); !error.empty()) return {{}, error};
+    if (std::string error = OwnFolder(base, making); !error.empty()) {
+      return {{}, error};
+    }
   }
   const std::string folder = base + "/quabel";
-  if (std::string error = OwnFolder(folder); !error.empty()) {
+  if (std::string error = OwnFolder(folder, making); !error.empty()) {
     return {{}, error};
   }
   return {folder, {}};
 }
 
-Place SocketPath(std::string_view name) {
+Place SocketPath(std::string_view name, Making making) {
   if (!IsValidHostName(name)) {
     return {{}, "'" + std::string(name) + "' is not a host name"};
   }
-  Place folder = SocketFolder();
+  Place folder = SocketFolder(making);
   if (!folder.ok()) return folder;
   std::string path = folder.path + "/" + std::string(name) + ".socket";
   if (path.size() >= sizeof(sockaddr_un::sun_path)) {
@@ -143,12 +153,7 @@ bool Connection::Send(std::string_view bytes, std::chrono::milliseconds limit) {
     const ssize_t sent = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (sent > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(sent));
-    } else if (sent < 0 && errno == EINTR) {
-      continue;
-    } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-               WaitFor(fd_, POLLOUT, deadline)) {
-      continue;
-    } else {
+    } else if (sent == 0 || !TryAgain(fd_, POLLOUT, deadline)) {
       Close();
     }
   }
@@ -165,12 +170,7 @@ std::optional<Message> Connection::Receive(std::chrono::milliseconds limit) {
     const ssize_t got = recv(fd_, chunk.data(), chunk.size(), 0);
     if (got > 0) {
       reader_.Feed({chunk.data(), static_cast<std::size_t>(got)});
-    } else if (got < 0 && errno == EINTR) {
-      continue;
-    } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-               WaitFor(fd_, POLLIN, deadline)) {
-      continue;
-    } else {
+    } else if (got == 0 || !TryAgain(fd_, POLLIN, deadline)) {
       break;
     }
   }

@@ -12,9 +12,13 @@ std::int32_t CurrentProcessId() { return static_cast<std::int32_t>(_getpid()); }
 
 std::string CurrentProgramName() { return "?"; }
 
-Place SocketFolder() { return {{}, "no desk host on Windows yet"}; }
+Place SocketFolder(Making /*making*/) {
+  return {{}, "no desk host on Windows yet"};
+}
 
-Place SocketPath(std::string_view /*name*/) { return SocketFolder(); }
+Place SocketPath(std::string_view /*name*/, Making making) {
+  return SocketFolder(making);
+}
 
 std::optional<Connection> Connection::Open(const std::string& /*path*/) {
   return std::nullopt;

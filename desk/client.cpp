@@ -67,7 +67,7 @@ Client::Client(EncoderChoice choice) : choice_(std::move(choice)) {}
 Client::Route Client::Join() {
   if (choice_.mode == EncoderChoice::Mode::kPrivate) return Route::kOwn;
   if (!connection_) {
-    const Place socket = SocketPath(choice_.host_name);
+    const Place socket = SocketPath(choice_.host_name, Making::kLookOnly);
     if (socket.ok()) connection_ = Connection::Open(socket.path);
     if (connection_ &&
         !Exchange(

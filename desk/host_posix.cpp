@@ -1,7 +1,9 @@
 // The host over a Unix-domain socket: one thread reads every connection
 // with poll and answers the control functions; a second thread serves the
 // library's calls in the order they arrived, so a call that takes its time
-// stops neither the reading nor the controls.
+// stops neither the reading nor the controls. That thread sends each call's
+// answer itself, which spares the caller a hop; the reading thread then
+// learns of it from a queue and a pipe.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -17,6 +19,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
 
 #include "abi/quabel_sim.h"
@@ -62,12 +65,16 @@ struct Peer {
   FrameReader reader;
   bool greeted = false;
   bool call_pending = false;  // a call queued or being served
-  bool port_open = false;     // each program opens the port for itself
+  // Gone, but its socket stays open until its call is answered, so the
+  // answer cannot reach a socket that reuses the number.
+  bool closing = false;
+  bool port_open = false;  // each program opens the port for itself
   std::string outbox;
 };
 
 struct Job {
   std::uint64_t peer = 0;
+  int fd = -1;
   quabel::FunctionId function{};
   Message request;
   bool port_open = false;
@@ -77,7 +84,7 @@ struct Job {
 
 struct Answer {
   std::uint64_t peer = 0;
-  Message reply;
+  std::string unsent;  // what the socket did not take at once
   bool port_open = false;
 };
 
@@ -179,15 +186,22 @@ struct Host::State {
   }
 
   void Drop(std::uint64_t id, std::string_view why) {
-    Peer& peer = peers.at(id);
+    const Peer& peer = peers.at(id);
     observer.Logged("closed the connection of process " +
                     std::to_string(peer.pid) + " (" + peer.program +
                     "): " + std::string(why));
+    Retire(id);
+  }
+
+  void Retire(std::uint64_t id) {
+    Peer& peer = peers.at(id);
+    if (peer.call_pending) {
+      peer.closing = true;
+      return;
+    }
     close(peer.fd);
     peers.erase(id);
   }
-
-  void Reply(Peer& peer, const Message& reply) { peer.outbox += Encode(reply); }
 
   // False when the peer was dropped.
   bool Flush(std::uint64_t id) {
@@ -245,13 +259,16 @@ struct Host::State {
       if (message.kind != MessageKind::kHello) return "no hello first";
       peer.greeted = true;
       peer.program = message.name;
-      Reply(peer, {MessageKind::kWelcome, CurrentProcessId(), {}, {}});
+      peer.outbox +=
+          Encode({MessageKind::kWelcome, CurrentProcessId(), {}, {}});
       return std::nullopt;
     }
     if (message.kind == MessageKind::kControl)
       return ServeOneControl(peer, message);
     if (message.kind == MessageKind::kRecord) return TakeRecord(peer, message);
     if (message.kind != MessageKind::kCall) return "a message out of order";
+    // Its last answer may have left before the reading thread heard of it.
+    if (peer.call_pending) DeliverAnswers();
     if (peer.call_pending) return "a call before the last was answered";
     auto checked = CheckCall(message);
     if (auto* malformed = std::get_if<Malformed>(&checked)) {
@@ -260,7 +277,7 @@ struct Host::State {
     peer.call_pending = true;
     {
       std::lock_guard lock(queue_mutex);
-      jobs.push_back({id, std::get<quabel::FunctionId>(checked),
+      jobs.push_back({id, peer.fd, std::get<quabel::FunctionId>(checked),
                       std::move(message), peer.port_open, peer.pid,
                       peer.program});
     }
@@ -317,7 +334,7 @@ struct Host::State {
     }
     observer.Served({peer.pid, peer.program, request.name, true, request.values,
                      reply->values, reply->number, started_at, Since(started)});
-    Reply(peer, *reply);
+    peer.outbox += Encode(*reply);
     return std::nullopt;
   }
 
@@ -336,8 +353,7 @@ struct Host::State {
       if (peer.reader.pending() > 0) {
         Drop(id, "it stopped in the middle of a message");
       } else {
-        close(peer.fd);
-        peers.erase(id);
+        Retire(id);
       }
       return;
     }
@@ -367,11 +383,14 @@ struct Host::State {
       ready.swap(answers);
     }
     for (Answer& answer : ready) {
-      const auto found = peers.find(answer.peer);
-      if (found == peers.end()) continue;  // the program left meanwhile
-      found->second.call_pending = false;
-      found->second.port_open = answer.port_open;
-      Reply(found->second, answer.reply);
+      Peer& peer = peers.at(answer.peer);
+      peer.call_pending = false;
+      if (peer.closing) {
+        Retire(answer.peer);
+        continue;
+      }
+      peer.port_open = answer.port_open;
+      peer.outbox += answer.unsent;
       Flush(answer.peer);
     }
   }
@@ -386,7 +405,8 @@ struct Host::State {
         job = std::move(jobs.front());
         jobs.pop_front();
       }
-      Answer answer{job.peer, {MessageKind::kCallReply, 0, {}, {}}, false};
+      Message reply{MessageKind::kCallReply, 0, {}, {}};
+      Answer answer{job.peer, {}, false};
       std::vector<std::string> storage;
       const std::vector<quabel::RawArgument> raw =
           RawArguments(job.request, storage);
@@ -395,15 +415,26 @@ struct Host::State {
       {
         std::lock_guard lock(device_mutex);
         device.encoder().set_port_open(job.port_open);
-        answer.reply.number = device.Call(job.function, raw);
+        reply.number = device.Call(job.function, raw);
         answer.port_open = device.encoder().port_open();
       }
-      answer.reply.values = Outputs(job.function, raw);
+      reply.values = Outputs(job.function, raw);
       observer.Served({job.pid, job.program, job.request.name, false,
-                       job.request.values, answer.reply.values,
-                       answer.reply.number, started_at, Since(started)});
+                       job.request.values, reply.values, reply.number,
+                       started_at, Since(started)});
+      // The program waits for nothing else from us, so its socket is ours
+      // alone now; what it does not take at once, the reading thread sends.
+      // Sent and queued under one lock: when the program's next call comes,
+      // the reading thread finds this answer queued.
+      const std::string frame = Encode(reply);
       {
         std::lock_guard lock(queue_mutex);
+        const ssize_t sent = send(job.fd, frame.data(), frame.size(),
+                                  MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (sent >= 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+          answer.unsent =
+              frame.substr(sent > 0 ? static_cast<std::size_t>(sent) : 0);
+        }
         answers.push_back(std::move(answer));
       }
       const char wake = 1;
@@ -418,6 +449,7 @@ struct Host::State {
                                      {listen_fd, POLLIN, 0}};
       std::vector<std::uint64_t> ids;
       for (const auto& [id, peer] : peers) {
+        if (peer.closing) continue;
         const short events =
             peer.outbox.empty() ? POLLIN : static_cast<short>(POLLIN | POLLOUT);
         watched.push_back({peer.fd, events, 0});
@@ -431,19 +463,25 @@ struct Host::State {
       if (watched[0].revents != 0) return;
       if (watched[1].revents != 0) DeliverAnswers();
       if (watched[2].revents != 0) Accept();
-      for (std::size_t i = 0; i < ids.size(); ++i) {
-        const short events = watched[i + 3].revents;
-        if (events == 0 || !peers.contains(ids[i])) continue;
-        if ((events & POLLOUT) != 0 && !Flush(ids[i])) continue;
-        if ((events & (POLLIN | POLLHUP | POLLERR)) != 0) Read(ids[i]);
-      }
+      ServePeers(std::span(watched).subspan(3), ids);
+    }
+  }
+
+  // The peers `ids` that poll found ready in `ready`, one entry each.
+  void ServePeers(std::span<const pollfd> ready,
+                  const std::vector<std::uint64_t>& ids) {
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      const short events = ready[i].revents;
+      if (events == 0 || !peers.contains(ids[i])) continue;
+      if ((events & POLLOUT) != 0 && !Flush(ids[i])) continue;
+      if ((events & (POLLIN | POLLHUP | POLLERR)) != 0) Read(ids[i]);
     }
   }
 };
 
 std::variant<std::unique_ptr<Host>, std::string> Host::Start(
     std::string_view name, HostObserver& observer) {
-  const Place socket = SocketPath(name);
+  const Place socket = SocketPath(name, Making::kMake);
   if (!socket.ok()) return socket.error;
   auto state = std::make_unique<State>(observer);
   state->socket_path = socket.path;

@@ -1,6 +1,6 @@
 #include "desk/protocol.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace desk {
 namespace {
@@ -74,11 +74,10 @@ class PayloadReader {
 };
 
 bool HasControlCharacter(std::string_view text) {
-  for (const char c : text) {
+  return std::ranges::any_of(text, [](char c) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) return true;
-  }
-  return false;
+    return byte < 0x20 || byte == 0x7F;
+  });
 }
 
 std::optional<std::string> SizedBytes(PayloadReader& in, std::size_t limit) {

@@ -278,8 +278,8 @@ BAD_FRAMES = [
      HELLO + frame(5, name=b"QuabelSim_CardName",
                    values=[number(0), buffer(4), number(100)]),
      "QuabelSim_CardName with arguments that do not fit it"),
-    ("a second call before the answer", HELLO + READ + READ,
-     "a call before the last was answered"),
+    ("hello twice", HELLO + HELLO, "a message out of order"),
+    ("a reply from a program", HELLO + frame(4), "a message out of order"),
 ]
 
 
@@ -291,6 +291,8 @@ def closed_by_host(connection):
             pass
     except ConnectionResetError:
         pass
+    except TimeoutError:
+        return False
     return True
 
 
