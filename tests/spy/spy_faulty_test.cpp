@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cardlib/library_loader.h"
@@ -111,7 +112,10 @@ class SpyFaultyTest : public testing::TestWithParam<Fault> {
     SetEnvironment("QUABEL_SPY_TARGET", FAULTY_LIBRARY);
     SetEnvironment("QUABEL_SPY_LOG", LogPath().string());
   }
-  static void TearDownTestSuite() { std::filesystem::remove(LogPath()); }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    std::filesystem::remove(LogPath(), ignored);
+  }
 
   void SetUp() override {
     faulty_ = cardlib::LoadCardLibrary(FAULTY_LIBRARY).library;
