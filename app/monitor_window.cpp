@@ -241,7 +241,7 @@ void MonitorWindow::AddRow(const monitor::MonitoredCall& call) {
   if (call.meaning) status += QStringLiteral("  (") + Utf8(*call.meaning) + ')';
   QString program = Utf8(call.program);
   if (call.through_spy) {
-    program += QStringLiteral("  ") + FromUtf8(monitor::kThroughSpyText);
+    program += QStringLiteral("  ") + FromUtf8(monitor::kThroughSpyShortText);
   }
   const QString cells[] = {TimeOfDay(call.at),
                            QString::number(call.pid),
@@ -251,6 +251,7 @@ void MonitorWindow::AddRow(const monitor::MonitoredCall& call) {
                            QString::number(call.ms, 'f', 3)};
   for (int column = 0; column < static_cast<int>(std::size(cells)); ++column) {
     auto* item = new QTableWidgetItem(cells[column]);
+    if (call.through_spy) item->setToolTip(FromUtf8(monitor::kThroughSpyText));
     item->setData(kSequenceRole,
                   QVariant::fromValue<qulonglong>(call.sequence));
     calls_->setItem(row, column, item);

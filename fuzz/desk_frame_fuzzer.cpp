@@ -41,6 +41,14 @@ void CheckMessage(const desk::Message& message, std::string_view frame) {
     fuzz::Require(message.values.size() == function.arguments.size(),
                   "a checked call has every argument");
   }
+  const auto record = desk::CheckRecord(message);
+  if (const auto* foreign = std::get_if<desk::ForeignCall>(&record)) {
+    fuzz::Require(foreign->arguments.size() ==
+                      quabel::Describe(foreign->function).arguments.size(),
+                  "a checked record has every argument");
+    fuzz::Require(desk::RecordMessage(*foreign) == message,
+                  "a checked record makes the message it came from");
+  }
   std::vector<std::string> storage;
   const auto arguments = desk::UnpackControl(message, kControlShape, storage);
   if (arguments) {

@@ -25,6 +25,8 @@ inline constexpr std::array<std::string_view, 6> kCallColumns = {
 // Beside a call the spy saw go into the maker's library.
 inline constexpr std::string_view kThroughSpyText =
     "经监视库进入厂商库[through the spy, into the maker's library]";
+// The same in the table's narrow program column.
+inline constexpr std::string_view kThroughSpyShortText = "经监视库[spy]";
 inline constexpr std::string_view kDroppedText =
     "条记录丢失[records lost before it]";
 inline constexpr std::string_view kFaultGroupText = "注入故障[Faults]";

@@ -54,8 +54,7 @@ Settings SettingsFromEnvironment() {
   const desk::EncoderChoice choice =
       desk::ChooseEncoder(std::getenv("QUABEL_ENCODER"));
   if (choice.mode != desk::EncoderChoice::Mode::kPrivate) {
-    const desk::Place socket = desk::SocketPath(choice.host_name);
-    if (socket.ok()) settings.monitor_socket = socket.path;
+    settings.monitor_host = choice.host_name;
   }
   return settings;
 }
@@ -72,8 +71,8 @@ Forwarder::Forwarder(const cardlib::CardLibraryTable& own,
       Complain("cannot write the log " + path + ": " + error);
     }
   }
-  if (settings.monitor_socket) {
-    recorder_.Add(std::make_unique<MonitorSink>(*settings.monitor_socket));
+  if (settings.monitor_host) {
+    recorder_.Add(std::make_unique<MonitorSink>(*settings.monitor_host));
   }
   if (settings.target.empty()) {
     Refuse("the spy's own folder is unknown; name the library with " +

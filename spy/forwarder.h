@@ -28,9 +28,9 @@ std::string DefaultTargetName();
 struct Settings {
   std::string target;  // the target's full path; empty: none could be named
   std::optional<std::string> log_pattern;  // "%p" stands for the process id
-  // Where the encoder monitor listens for records; none with
+  // The host whose encoder monitor takes the records; none with
   // QUABEL_ENCODER=private.
-  std::optional<std::string> monitor_socket;
+  std::optional<std::string> monitor_host;
 };
 
 // QUABEL_SPY_TARGET, else the default name in the spy's own folder; and

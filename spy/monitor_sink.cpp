@@ -65,7 +65,10 @@ bool MonitorSink::Connect() {
   const auto now = std::chrono::steady_clock::now();
   if (now < next_attempt_) return false;
   next_attempt_ = now + kRetryAfter;
-  connection_ = desk::Connection::Open(socket_path_);
+  const desk::Place socket =
+      desk::SocketPath(host_name_, desk::Making::kLookOnly);
+  if (!socket.ok()) return false;
+  connection_ = desk::Connection::Open(socket.path);
   if (!connection_) return false;
   const desk::Message hello{desk::MessageKind::kHello,
                             desk::CurrentProcessId(),

@@ -18,9 +18,10 @@ namespace spy {
 
 class MonitorSink : public RecordSink {
  public:
-  // Sends to the host listening at `socket_path`.
-  explicit MonitorSink(std::string socket_path)
-      : socket_path_(std::move(socket_path)) {}
+  // Sends to the host of the name `host_name`, looked for anew at each
+  // try, so a monitor started after the program is found.
+  explicit MonitorSink(std::string host_name)
+      : host_name_(std::move(host_name)) {}
   bool Take(const SpyRecord& record, std::uint64_t dropped) override;
 
  private:
@@ -28,7 +29,7 @@ class MonitorSink : public RecordSink {
   // once a second, so a program without a monitor pays almost nothing.
   bool Connect();
 
-  const std::string socket_path_;
+  const std::string host_name_;
   std::mutex mutex_;  // only ever tried, never waited on
   std::optional<desk::Connection> connection_;
   std::chrono::steady_clock::time_point next_attempt_{};

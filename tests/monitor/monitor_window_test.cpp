@@ -58,6 +58,7 @@ class MonitorWindowTest : public QObject {
     return buffer.data();
   }
 
+  std::string name_;
   std::unique_ptr<QTemporaryDir> runtime_;
   std::unique_ptr<monitor::MonitorFeed> feed_;
   std::unique_ptr<desk::Host> host_;
@@ -71,8 +72,8 @@ void MonitorWindowTest::init() {
   runtime_ = std::make_unique<QTemporaryDir>();
   QVERIFY(runtime_->isValid());
   qputenv("XDG_RUNTIME_DIR", runtime_->path().toLocal8Bit());
-  const std::string name =
-      "monitor-test-" + std::to_string(QCoreApplication::applicationPid());
+  name_ = "monitor-test-" + std::to_string(QCoreApplication::applicationPid());
+  const std::string& name = name_;
   feed_ = std::make_unique<monitor::MonitorFeed>();
   auto started = desk::Host::Start(name, *feed_);
   QVERIFY2(std::holds_alternative<std::unique_ptr<desk::Host>>(started),
@@ -163,7 +164,7 @@ void MonitorWindowTest::savesTheShownCallsAsJsonLines() {
 }
 
 void MonitorWindowTest::spyRecordsShowAsCallsIntoTheMakersLibrary() {
-  spy::MonitorSink sink(host_->socket_path());
+  spy::MonitorSink sink(name_);
   spy::SpyRecord record;
   record.thread_id = 99;
   record.ms = 2.5;
