@@ -181,8 +181,9 @@ void MonitorWindowTest::spyRecordsShowAsCallsIntoTheMakersLibrary() {
 
   auto* calls = Find<QTableWidget>("Calls");
   QTRY_COMPARE(calls->rowCount(), 1);
-  QVERIFY(calls->item(0, 2)->text().contains(QString::fromUtf8(
-      monitor::kThroughSpyText.data(), monitor::kThroughSpyText.size())));
+  QVERIFY(calls->item(0, 2)->text().contains(
+      QString::fromUtf8(monitor::kThroughSpyShortText.data(),
+                        monitor::kThroughSpyShortText.size())));
   QCOMPARE(calls->item(0, 5)->text(), QStringLiteral("2.500"));
   calls->selectRow(0);
   const QString details = Find<QPlainTextEdit>("CallDetails")->toPlainText();
