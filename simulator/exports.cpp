@@ -1,6 +1,8 @@
 // The exported C functions. They only turn C arguments into C++ ones, hold
 // the lock around the one encoder, and copy results into the caller's
 // buffers, which are never written past their size.
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -22,12 +24,61 @@ constexpr std::string_view kVersionText = "模拟发卡器[Simulated encoder] V1
 
 struct State {
   std::mutex mutex;
+  // Told whenever the slow or the no-answer fault changes, so that a call
+  // held by one looks again.
+  std::condition_variable faults_changed;
+  // The nine functions answer one call at a time, as a real encoder does.
+  // Held for a call's whole length, waiting included; the control functions
+  // never take it, so a tester can always clear a fault.
+  std::mutex one_call;
   simulator::Encoder encoder{platform::LocalNow()};
 };
 
 State& TheState() {
   static State state;
   return state;
+}
+
+// One of the nine functions under way: it waits its turn, then as long as
+// the slow and no-answer faults say, and then holds the state lock. The
+// wait gives the state lock up, so the control functions go on meanwhile.
+class LibraryCall {
+ public:
+  LibraryCall()
+      : state_(TheState()), turn_(state_.one_call), lock_(state_.mutex) {
+    const auto started = std::chrono::steady_clock::now();
+    for (;;) {
+      if (state_.encoder.no_answer()) {
+        state_.faults_changed.wait(lock_);
+        continue;
+      }
+      // Measured from the start, so a shorter delay set meanwhile counts.
+      const auto answer_at =
+          started + std::chrono::milliseconds(state_.encoder.slow_ms());
+      if (std::chrono::steady_clock::now() >= answer_at) return;
+      state_.faults_changed.wait_until(lock_, answer_at);
+    }
+  }
+
+  simulator::Encoder& encoder() { return state_.encoder; }
+  // Gives the state lock up early; the turn stays taken.
+  void Unlock() { lock_.unlock(); }
+
+ private:
+  State& state_;
+  std::lock_guard<std::mutex> turn_;
+  std::unique_lock<std::mutex> lock_;
+};
+
+// Runs `change` on the encoder's faults and wakes the calls they hold.
+template <typename Change>
+void ChangeFaults(Change change) {
+  State& state = TheState();
+  {
+    std::lock_guard lock(state.mutex);
+    change(state.encoder);
+  }
+  state.faults_changed.notify_all();
 }
 
 // Copies as much of `bytes` as fits before the NUL in `capacity` bytes.
@@ -78,25 +129,20 @@ int CopyOutGb2312(std::string_view utf8, char* buf, std::size_t capacity,
 extern "C" {
 
 QUABEL_API int QUABEL_CALL initializeUSB(int port) {
-  State& state = TheState();
-  std::lock_guard lock(state.mutex);
-  return state.encoder.OpenPort(port);
+  LibraryCall call;
+  return call.encoder().OpenPort(port);
 }
 
 QUABEL_API int QUABEL_CALL Buzzer(int port, int /*duration*/) {
-  State& state = TheState();
-  std::lock_guard lock(state.mutex);
-  return state.encoder.Beep(port);
+  LibraryCall call;
+  return call.encoder().Beep(port);
 }
 
 QUABEL_API int QUABEL_CALL ReadCard(int port, char* card_data_buf129) {
   if (card_data_buf129 == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
-  State& state = TheState();
-  simulator::EncoderResult result;
-  {
-    std::lock_guard lock(state.mutex);
-    result = state.encoder.Read(port);
-  }
+  LibraryCall call;
+  const simulator::EncoderResult result = call.encoder().Read(port);
+  call.Unlock();
   if (result.status == QUABEL_READ_FAILED) {
     return CopyOutGb2312(result.text, card_data_buf129,
                          QUABEL_CARD_DATA_BUFFER_SIZE, result.status);
@@ -118,10 +164,9 @@ QUABEL_API int QUABEL_CALL GuestCard(int port, int co_id, int /*reserved1*/,
   request.issue_time = TextArgument(issue_time);
   request.checkout_time = TextArgument(checkout_time);
   request.lock_number = TextArgument(lock_no);
-  State& state = TheState();
-  std::lock_guard lock(state.mutex);
+  LibraryCall call;
   const simulator::EncoderResult result =
-      state.encoder.WriteGuest(port, request);
+      call.encoder().WriteGuest(port, request);
   CopyOut(result.text, card_data_buf257, QUABEL_TEXT_BUFFER_SIZE);
   return result.status;
 }
@@ -129,9 +174,8 @@ QUABEL_API int QUABEL_CALL GuestCard(int port, int co_id, int /*reserved1*/,
 QUABEL_API int QUABEL_CALL CardErase(int port, int co_id,
                                      char* card_data_buf257) {
   if (card_data_buf257 == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
-  State& state = TheState();
-  std::lock_guard lock(state.mutex);
-  const simulator::EncoderResult result = state.encoder.Erase(port, co_id);
+  LibraryCall call;
+  const simulator::EncoderResult result = call.encoder().Erase(port, co_id);
   CopyOut(result.text, card_data_buf257, QUABEL_TEXT_BUFFER_SIZE);
   return result.status;
 }
@@ -139,6 +183,7 @@ QUABEL_API int QUABEL_CALL CardErase(int port, int co_id,
 QUABEL_API int QUABEL_CALL GetCardTypeByCardDataStr(const char* card_hex_str,
                                                     char* code) {
   if (code == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
+  const LibraryCall call;
   if (card_hex_str == nullptr) return QUABEL_INVALID_CARD_DATA;
   const std::optional<char> type = simulator::DecodeCardType(card_hex_str);
   if (!type) return QUABEL_INVALID_CARD_DATA;
@@ -151,6 +196,7 @@ QUABEL_API int QUABEL_CALL GetGuestLockNoByCardDataStr(int co_id,
                                                        char* lock_no_buf33) {
   if (lock_no_buf33 == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
   lock_no_buf33[0] = '\0';
+  const LibraryCall call;
   if (card_hex_str == nullptr) return QUABEL_INVALID_CARD_DATA;
   const simulator::DecodeResult result =
       simulator::DecodeGuestLockNumber(co_id, card_hex_str);
@@ -163,6 +209,7 @@ QUABEL_API int QUABEL_CALL GetGuestETimeByCardDataStr(int co_id,
                                                       char* checkout_buf33) {
   if (checkout_buf33 == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
   checkout_buf33[0] = '\0';
+  const LibraryCall call;
   if (card_hex_str == nullptr) return QUABEL_INVALID_CARD_DATA;
   const simulator::DecodeResult result =
       simulator::DecodeGuestCheckout(co_id, card_hex_str);
@@ -172,6 +219,7 @@ QUABEL_API int QUABEL_CALL GetGuestETimeByCardDataStr(int co_id,
 
 QUABEL_API int QUABEL_CALL GetDLLVersion(char* version_buf257) {
   if (version_buf257 == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
+  const LibraryCall call;
   return CopyOutGb2312(kVersionText, version_buf257, QUABEL_TEXT_BUFFER_SIZE,
                        QUABEL_OK);
 }
@@ -224,6 +272,29 @@ QUABEL_API int QUABEL_CALL QuabelSim_ReadFails(void) {
   return state.encoder.read_fails() ? 1 : 0;
 }
 
+QUABEL_API int QUABEL_CALL QuabelSim_SetSlow(int ms) {
+  ChangeFaults([ms](simulator::Encoder& encoder) { encoder.SetSlowMs(ms); });
+  return QUABEL_OK;
+}
+
+QUABEL_API int QUABEL_CALL QuabelSim_Slow(void) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  return state.encoder.slow_ms();
+}
+
+QUABEL_API int QUABEL_CALL QuabelSim_SetNoAnswer(int on) {
+  ChangeFaults(
+      [on](simulator::Encoder& encoder) { encoder.SetNoAnswer(on != 0); });
+  return QUABEL_OK;
+}
+
+QUABEL_API int QUABEL_CALL QuabelSim_NoAnswer(void) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  return state.encoder.no_answer() ? 1 : 0;
+}
+
 QUABEL_API int QUABEL_CALL QuabelSim_StatusMeaning(const char* function,
                                                    int status, char* buf,
                                                    int size) {
@@ -232,9 +303,8 @@ QUABEL_API int QUABEL_CALL QuabelSim_StatusMeaning(const char* function,
 }
 
 QUABEL_API void QUABEL_CALL QuabelSim_Reset(void) {
-  State& state = TheState();
-  std::lock_guard lock(state.mutex);
-  state.encoder.Reset(platform::LocalNow());
+  ChangeFaults(
+      [](simulator::Encoder& encoder) { encoder.Reset(platform::LocalNow()); });
 }
 
 }  // extern "C"

@@ -42,7 +42,8 @@ set(expected
   GetGuestETimeByCardDataStr GetGuestLockNoByCardDataStr GuestCard
   QuabelSim_CardData QuabelSim_CardInField QuabelSim_CardName
   QuabelSim_DeckSize QuabelSim_PutCard QuabelSim_ReadFails QuabelSim_Reset
-  QuabelSim_SetReadFails QuabelSim_StatusMeaning ReadCard initializeUSB)
+  QuabelSim_SetReadFails QuabelSim_StatusMeaning ReadCard initializeUSB
+  QuabelSim_SetSlow QuabelSim_Slow QuabelSim_SetNoAnswer QuabelSim_NoAnswer)
 list(SORT expected)
 if(NOT exported STREQUAL expected)
   message(FATAL_ERROR "exported: ${exported}\nexpected: ${expected}")
