@@ -114,13 +114,16 @@ std::variant<Step, UsageError> ParseSim(std::span<const std::string> words) {
     return {"sim: " + std::move(message), std::nullopt, true};
   };
   if (words.empty()) {
-    return error("say cards, put INDEX|none, read-fails on|off or reset");
+    return error(
+        "say cards, put INDEX|none, read-fails on|off, slow MS, hang on|off "
+        "or reset");
   }
   const std::string& action = words[0];
-  const std::size_t expected = EqualsIgnoringCase(action, "put") ||
-                                       EqualsIgnoringCase(action, "read-fails")
-                                   ? 2
-                                   : 1;
+  const bool takes_a_word = EqualsIgnoringCase(action, "put") ||
+                            EqualsIgnoringCase(action, "read-fails") ||
+                            EqualsIgnoringCase(action, "slow") ||
+                            EqualsIgnoringCase(action, "hang");
+  const std::size_t expected = takes_a_word ? 2 : 1;
   SimStep step;
   if (EqualsIgnoringCase(action, "cards")) {
     step.action = SimStep::Action::kCards;
@@ -130,9 +133,13 @@ std::variant<Step, UsageError> ParseSim(std::span<const std::string> words) {
     step.action = SimStep::Action::kPut;
   } else if (EqualsIgnoringCase(action, "read-fails")) {
     step.action = SimStep::Action::kReadFails;
+  } else if (EqualsIgnoringCase(action, "slow")) {
+    step.action = SimStep::Action::kSlow;
+  } else if (EqualsIgnoringCase(action, "hang")) {
+    step.action = SimStep::Action::kHang;
   } else {
     return error("no control " + Quoted(action) +
-                 "; say cards, put, read-fails or reset");
+                 "; say cards, put, read-fails, slow, hang or reset");
   }
   if (words.size() != expected) {
     return error(action +
@@ -147,10 +154,19 @@ std::variant<Step, UsageError> ParseSim(std::span<const std::string> words) {
                    ": give a deck index (sim cards lists them) or none");
     }
     step.card = std::get<std::int32_t>(index);
-  } else if (step.action == SimStep::Action::kReadFails) {
+  } else if (step.action == SimStep::Action::kSlow) {
+    auto ms = ParseNumber("slow", words[1]);
+    if (!std::holds_alternative<std::int32_t>(ms) ||
+        std::get<std::int32_t>(ms) < 0) {
+      return error("slow " + Quoted(words[1]) +
+                   ": give the milliseconds every call takes, 0 for none");
+    }
+    step.ms = std::get<std::int32_t>(ms);
+  } else if (step.action != SimStep::Action::kCards &&
+             step.action != SimStep::Action::kReset) {
     const bool on = EqualsIgnoringCase(words[1], "on");
     if (!on && !EqualsIgnoringCase(words[1], "off")) {
-      return error("read-fails " + Quoted(words[1]) + ": say on or off");
+      return error(action + " " + Quoted(words[1]) + ": say on or off");
     }
     step.on = on;
   }

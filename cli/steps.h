@@ -35,10 +35,11 @@ struct CallStep {
 };
 
 struct SimStep {
-  enum class Action { kCards, kPut, kReadFails, kReset };
+  enum class Action { kCards, kPut, kReadFails, kSlow, kHang, kReset };
   Action action = Action::kCards;
   int card = -1;    // kPut: the deck index, -1 takes the card away
-  bool on = false;  // kReadFails
+  bool on = false;  // kReadFails, kHang
+  int ms = 0;       // kSlow: how long every call takes, 0 for no delay
 };
 
 using Step = std::variant<CallStep, SimStep>;
