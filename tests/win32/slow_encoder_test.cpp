@@ -89,10 +89,11 @@ HWND Cover(const RECT& area) {
     window_class.lpszClassName = L"SlowEncoderTestCover";
     return RegisterClassW(&window_class);
   }();
-  return CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, MAKEINTATOM(kClass),
-                         L"", WS_POPUP | WS_VISIBLE, area.left, area.top,
-                         area.right - area.left, area.bottom - area.top,
-                         nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  return CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
+                         MAKEINTATOM(kClass), L"", WS_POPUP | WS_VISIBLE,
+                         area.left, area.top, area.right - area.left,
+                         area.bottom - area.top, nullptr, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
 }
 
 BOOL CALLBACK FindNote(HWND child, LPARAM found) {
@@ -194,9 +195,13 @@ class Win32SlowEncoderTest : public ::testing::Test {
 
 TEST_F(Win32SlowEncoderTest, SlowCallKeepsTheWindowDrawnAndTakesNoInput) {
   controls_->SetSlow(3000);
-  RECT area{};
-  GetWindowRect(window_->Handle(), &area);
-  area.bottom = area.top + 300;  // above the note's strip
+  // The two group boxes' rows down to the note's strip. Above them the
+  // port button shows the focus, which leaves with the activation that the
+  // cover may take.
+  POINT origin{0, 0};
+  ClientToScreen(window_->Handle(), &origin);
+  const RECT area{origin.x, origin.y + 128,
+                  origin.x + form::kTForm1.client_width, origin.y + 370};
   const std::vector<std::uint32_t> drawn = OnScreen(area);
   const std::wstring co_id = win32::WindowText(window_->Control("edt_coID"));
   bool covered = false;
@@ -210,8 +215,17 @@ TEST_F(Win32SlowEncoderTest, SlowCallKeepsTheWindowDrawnAndTakesNoInput) {
         },
         2000ms);
     DestroyWindow(cover);
-    redrawn = PumpUntil([&] { return OnScreen(area) == drawn; }, 2000ms) &&
-              log_.reports.empty();
+    redrawn = PumpUntil([&] { return OnScreen(area) == drawn; }, 2000ms);
+    if (!redrawn) {
+      const std::vector<std::uint32_t> now = OnScreen(area);
+      int differing = 0;
+      for (std::size_t i = 0; i < now.size(); ++i) {
+        differing += now[i] != drawn[i] ? 1 : 0;
+      }
+      ADD_FAILURE() << differing << " pixels of " << now.size()
+                    << " differ from the window before the call";
+    }
+    redrawn = redrawn && log_.reports.empty();
     // The operator's click on another button and keys into an edit box,
     // as the system queues them.
     HWND buzzer = window_->Control("BitBtn1");
@@ -241,6 +255,7 @@ TEST_F(Win32SlowEncoderTest, UnansweredCallIsNotedAndTheWindowKeepsAnswering) {
   std::wstring first_note;
   std::wstring later_note;
   std::atomic<bool> watching{true};
+  std::atomic<bool> watched{false};
   std::atomic<int> unanswered_pings{0};
   std::atomic<bool> not_responding{false};
   // Another thread asks as the system does whether the window still takes
@@ -262,6 +277,7 @@ TEST_F(Win32SlowEncoderTest, UnansweredCallIsNotedAndTheWindowKeepsAnswering) {
       }
       std::this_thread::sleep_for(100ms);
     }
+    watched = true;
   });
   ClickWhile(Handler::kBitBtn6Click, [&] {
     PumpUntil([&] { return !Note().empty(); }, 10s);
@@ -270,9 +286,11 @@ TEST_F(Win32SlowEncoderTest, UnansweredCallIsNotedAndTheWindowKeepsAnswering) {
     PumpUntil([&] { return Note().find(L"已等 10 秒") != std::wstring::npos; },
               20s);
     later_note = Note();
+    // The watcher's last question is answered before the call is let go.
+    watching = false;
+    PumpUntil([&] { return watched.load(); }, 10s);
     controls_->SetNoAnswer(false);
   });
-  watching = false;
   watcher.join();
   EXPECT_EQ(first_note,
             win32::Widen("GetDLLVersion 未应答，已等 2 秒[No answer for 2 s]"));
