@@ -162,6 +162,7 @@ EncoderPanel::EncoderPanel(cardlib::CardLibrary& library,
 EncoderPanel::~EncoderPanel() { library_.SetObserver(nullptr); }
 
 void EncoderPanel::OnCall(const cardlib::CallRecord& record) {
+  DropRunningLine();
   // On the simulated encoder every status has a meaning; with the maker's
   // library only the ones the program relies on.
   trace_->appendPlainText(Utf8(panel::FormatCallRecord(
@@ -175,6 +176,23 @@ void EncoderPanel::OnCall(const cardlib::CallRecord& record) {
   trace_->setTextCursor(newest);
   // A write or an erase changes the card in the field.
   RefreshSimulator();
+}
+
+void EncoderPanel::OnUnanswered(std::string_view function, int seconds) {
+  DropRunningLine();
+  trace_->appendPlainText(
+      Utf8(panel::FormatRunningCall(function, seconds, clock_.Now())));
+  running_line_ = true;
+}
+
+void EncoderPanel::DropRunningLine() {
+  if (!running_line_) return;
+  running_line_ = false;
+  QTextCursor last(trace_->document());
+  last.movePosition(QTextCursor::End);
+  // With the line break before it, if it has one.
+  last.select(QTextCursor::BlockUnderCursor);
+  last.removeSelectedText();
 }
 
 bool EncoderPanel::ShowAtStart(const QWidget& main_window) {
@@ -387,7 +405,10 @@ void EncoderPanel::CopyTrace() {
   QApplication::clipboard()->setText(trace_->toPlainText());
 }
 
-void EncoderPanel::ClearTrace() { trace_->clear(); }
+void EncoderPanel::ClearTrace() {
+  trace_->clear();
+  running_line_ = false;
+}
 
 void EncoderPanel::PutChosenCard() {
   controls_->PutCard(card_choice_->currentData().toInt());

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
@@ -48,6 +49,8 @@ class EncoderPanel : public QWidget,
 
   // cardlib::CallObserver
   void OnCall(const cardlib::CallRecord& record) override;
+  // The trace's last line shows the call as running until it answers.
+  void OnUnanswered(std::string_view function, int seconds) override;
 
   // At start: into the largest free strip of the screen beside, below or
   // above `main_window`, sized to it. Stays hidden, and returns false, when
@@ -87,6 +90,8 @@ class EncoderPanel : public QWidget,
   void ClearTrace() override;
   void PutChosenCard() override;
   void SetReadFails() override;
+  // Takes the line of a call still running off the trace, if there is one.
+  void DropRunningLine();
 
   cardlib::CardLibrary& library_;
   const platform::Clock& clock_;
@@ -104,6 +109,7 @@ class EncoderPanel : public QWidget,
   QCheckBox* read_fails_ = nullptr;
   QLineEdit* card_data_ = nullptr;
   QPlainTextEdit* trace_ = nullptr;
+  bool running_line_ = false;  // the trace ends in a running call's line
 };
 
 // The panel as the program, its tests and its probes attach it: watching

@@ -15,6 +15,7 @@
 #include "app/first_paint.h"
 #include "app/fonts.h"
 #include "app/main_window.h"
+#include "app/qt_call_runner.h"
 #include "app/qt_platform.h"
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
@@ -176,6 +177,9 @@ int RunProgram(int argc, char** argv,
   cardlib::CardLibrary library(loaded->table());
   platform::LocalClock clock;
   TForm1 Form1(library, clock);  // NOLINT(readability-identifier-naming)
+  // Every call off the window's thread, so a slow encoder never freezes it.
+  app::QtCallRunner runner(Form1);
+  library.SetRunner(&runner);
   Form1.show();
 
   // The panel follows once the main window has painted, so the window the

@@ -61,6 +61,18 @@ bool SimulatorControls::ReadFails() const {
   return table_.QuabelSim_ReadFails() != 0;
 }
 
+void SimulatorControls::SetSlow(int ms) const { table_.QuabelSim_SetSlow(ms); }
+
+int SimulatorControls::Slow() const { return table_.QuabelSim_Slow(); }
+
+void SimulatorControls::SetNoAnswer(bool on) const {
+  table_.QuabelSim_SetNoAnswer(on ? 1 : 0);
+}
+
+bool SimulatorControls::NoAnswer() const {
+  return table_.QuabelSim_NoAnswer() != 0;
+}
+
 void SimulatorControls::Reset() const { table_.QuabelSim_Reset(); }
 
 int SimulatorControls::FailNext(std::string_view function, int status) const {

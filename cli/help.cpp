@@ -12,7 +12,8 @@ namespace {
 constexpr std::string_view kSynopsis =
     "usage: quabel [OPTIONS] COMMAND [NAME=VALUE]...\n"
     "       quabel [OPTIONS] --script FILE|-\n"
-    "       quabel sim cards | put INDEX|none | read-fails on|off | reset\n"
+    "       quabel sim cards | put INDEX|none | read-fails on|off | slow MS |\n"
+    "                  hang on|off | reset\n"
     "       quabel sim fail-next FUNCTION STATUS | put-data HEX\n"
     "       quabel serve\n"
     "       quabel help [COMMAND] | --help | --version\n";
@@ -189,7 +190,8 @@ std::string CommandHelp(quabel::FunctionId function) {
 
 std::string SimUsage() {
   return "usage: quabel sim cards | put INDEX|none | read-fails on|off | "
-         "reset\n"
+         "slow MS |\n"
+         "                 hang on|off | reset\n"
          "       quabel sim fail-next FUNCTION STATUS | put-data HEX\n";
 }
 
@@ -202,9 +204,14 @@ std::string SimHelp() {
          "it away\n"
          "  sim read-fails on|off  make every read of the card fail, or "
          "not\n"
+         "  sim slow MS          every call takes MS milliseconds to answer; "
+         "0 clears it\n"
+         "  sim hang on|off      calls wait without an answer until hang "
+         "off\n"
          "  sim reset            back to the start: port closed, the start "
          "card in\n"
-         "                       the field, every deck card as at start\n"
+         "                       the field, every deck card as at start, no "
+         "fault\n"
          "  sim fail-next FUNCTION STATUS  the next call of FUNCTION (a "
          "name or alias)\n"
          "                       returns STATUS and does nothing else\n"

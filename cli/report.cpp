@@ -267,6 +267,14 @@ std::string FormatSimChange(const SimStep& step, std::string_view card_name,
           object.String("sim", "read-fails");
           object.Bool("on", step.on);
           break;
+        case SimStep::Action::kSlow:
+          object.String("sim", "slow");
+          object.Number("ms", step.ms);
+          break;
+        case SimStep::Action::kHang:
+          object.String("sim", "hang");
+          object.Bool("on", step.on);
+          break;
         case SimStep::Action::kReset:
         case SimStep::Action::kCards:
           object.String("sim", "reset");
@@ -288,12 +296,18 @@ std::string FormatSimChange(const SimStep& step, std::string_view card_name,
              std::string(card_name) + "\n";
     case SimStep::Action::kReadFails:
       return step.on ? "sim: every read fails\n" : "sim: reads work again\n";
+    case SimStep::Action::kSlow:
+      if (step.ms == 0) return "sim: calls answer at once again\n";
+      return "sim: every call takes " + std::to_string(step.ms) + " ms\n";
+    case SimStep::Action::kHang:
+      return step.on ? "sim: calls wait without an answer until hang off\n"
+                     : "sim: calls answer again\n";
     case SimStep::Action::kReset:
     case SimStep::Action::kCards:
       break;
   }
   return "sim: back to the start: port closed, the start card in the field, "
-         "reads work\n";
+         "reads work, calls answer at once\n";
 }
 
 }  // namespace cli

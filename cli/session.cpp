@@ -181,6 +181,12 @@ StepOutcome Session::RunSim(const SimStep& step,
     case SimStep::Action::kReadFails:
       sim.SetReadFails(step.on);
       break;
+    case SimStep::Action::kSlow:
+      sim.SetSlow(step.ms);
+      break;
+    case SimStep::Action::kHang:
+      sim.SetNoAnswer(step.on);
+      break;
     case SimStep::Action::kReset:
       sim.Reset();
       // The simulated port is closed again: the next card command opens

@@ -120,6 +120,8 @@ constexpr SimControl kSimControls[] = {
     {"cards", SimStep::Action::kCards, 1},
     {"put", SimStep::Action::kPut, 2},
     {"read-fails", SimStep::Action::kReadFails, 2},
+    {"slow", SimStep::Action::kSlow, 2},
+    {"hang", SimStep::Action::kHang, 2},
     {"reset", SimStep::Action::kReset, 1},
     {"fail-next", SimStep::Action::kFailNext, 3},
     {"put-data", SimStep::Action::kPutData, 2},
@@ -142,11 +144,22 @@ std::optional<std::string> ParseSimArguments(std::span<const std::string> words,
       return std::nullopt;
     }
     case SimStep::Action::kReadFails:
+    case SimStep::Action::kHang:
       step.on = EqualsIgnoringCase(words[1], "on");
       if (!step.on && !EqualsIgnoringCase(words[1], "off")) {
-        return "read-fails " + Quoted(words[1]) + ": say on or off";
+        return words[0] + " " + Quoted(words[1]) + ": say on or off";
       }
       return std::nullopt;
+    case SimStep::Action::kSlow: {
+      auto ms = ParseNumber("slow", words[1]);
+      if (!std::holds_alternative<std::int32_t>(ms) ||
+          std::get<std::int32_t>(ms) < 0) {
+        return "slow " + Quoted(words[1]) +
+               ": give the milliseconds every call takes, 0 for none";
+      }
+      step.ms = std::get<std::int32_t>(ms);
+      return std::nullopt;
+    }
     case SimStep::Action::kFailNext: {
       step.function = FindCommand(words[1]);
       if (!step.function) {
@@ -176,8 +189,8 @@ std::variant<Step, UsageError> ParseSim(std::span<const std::string> words) {
   };
   if (words.empty()) {
     return error(
-        "say cards, put INDEX|none, read-fails on|off, reset, fail-next "
-        "FUNCTION STATUS or put-data HEX");
+        "say cards, put INDEX|none, read-fails on|off, slow MS, hang on|off, "
+        "reset, fail-next FUNCTION STATUS or put-data HEX");
   }
   const std::string& action = words[0];
   const auto control =
@@ -185,8 +198,10 @@ std::variant<Step, UsageError> ParseSim(std::span<const std::string> words) {
         return EqualsIgnoringCase(action, known.word);
       });
   if (control == std::end(kSimControls)) {
-    return error("no control " + Quoted(action) +
-                 "; say cards, put, read-fails, reset, fail-next or put-data");
+    return error(
+        "no control " + Quoted(action) +
+        "; say cards, put, read-fails, slow, hang, reset, fail-next or "
+        "put-data");
   }
   if (words.size() != control->words) {
     return error(action + (control->words == 1   ? " takes nothing more"

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -168,6 +169,8 @@ struct Host::State {
   std::deque<Job> jobs;
   std::deque<Answer> answers;
   bool stopping = false;
+  // Set when the host stops: a call the faults hold is never answered.
+  std::atomic<bool> abandoning{false};
 
   std::map<std::uint64_t, Peer> peers;
   std::uint64_t next_peer = 1;
@@ -413,7 +416,12 @@ struct Host::State {
       const auto started_at = std::chrono::system_clock::now();
       const auto started = std::chrono::steady_clock::now();
       {
-        std::lock_guard lock(device_mutex);
+        // The faults may hold the call; the controls go on meanwhile.
+        std::unique_lock lock(device_mutex);
+        if (!device.AwaitAnswer(lock, started,
+                                [this] { return abandoning.load(); })) {
+          return;
+        }
         device.encoder().set_port_open(job.port_open);
         reply.number = device.Call(job.function, raw);
         answer.port_open = device.encoder().port_open();
@@ -545,6 +553,11 @@ void Host::Run() {
     state_->stopping = true;
   }
   state_->queue_changed.notify_all();
+  {
+    std::lock_guard lock(state_->device_mutex);
+    state_->abandoning = true;
+    state_->device.WakeWaiting();
+  }
   worker.join();
 }
 

@@ -185,13 +185,48 @@ int Device::QuabelSim_SetReadFails(int on) {
 
 int Device::QuabelSim_ReadFails() { return encoder_.read_fails() ? 1 : 0; }
 
+int Device::QuabelSim_SetSlow(int ms) {
+  encoder_.SetSlowMs(ms);
+  faults_changed_.notify_all();
+  return QUABEL_OK;
+}
+
+int Device::QuabelSim_Slow() { return encoder_.slow_ms(); }
+
+int Device::QuabelSim_SetNoAnswer(int on) {
+  encoder_.SetNoAnswer(on != 0);
+  faults_changed_.notify_all();
+  return QUABEL_OK;
+}
+
+int Device::QuabelSim_NoAnswer() { return encoder_.no_answer() ? 1 : 0; }
+
+bool Device::AwaitAnswer(std::unique_lock<std::mutex>& lock,
+                         std::chrono::steady_clock::time_point started,
+                         const std::function<bool()>& abandoned) {
+  for (;;) {
+    if (abandoned && abandoned()) return false;
+    if (encoder_.no_answer()) {
+      faults_changed_.wait(lock);
+      continue;
+    }
+    const auto answer_at =
+        started + std::chrono::milliseconds(encoder_.slow_ms());
+    if (std::chrono::steady_clock::now() >= answer_at) return true;
+    faults_changed_.wait_until(lock, answer_at);
+  }
+}
+
 int Device::QuabelSim_StatusMeaning(const char* function, int status, char* buf,
                                     int size) {
   if (function == nullptr) return CopyUtf8Bounded("", buf, size);
   return CopyUtf8Bounded(StatusMeaning(function, status), buf, size);
 }
 
-void Device::QuabelSim_Reset() { encoder_.Reset(platform::LocalNow()); }
+void Device::QuabelSim_Reset() {
+  encoder_.Reset(platform::LocalNow());
+  faults_changed_.notify_all();
+}
 
 int Device::QuabelSim_FailNext(const char* function, int status) {
   if (function == nullptr || !quabel::FindFunction(function)) {

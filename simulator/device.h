@@ -5,6 +5,10 @@
 #ifndef SIMULATOR_DEVICE_H_
 #define SIMULATOR_DEVICE_H_
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <span>
 
 #include "abi/quabel.h"
@@ -32,10 +36,24 @@ class Device {
   // answers the failure set for its next call.
   int Call(quabel::FunctionId id, std::span<const quabel::RawArgument> raw);
 
+  // Holds a call of the nine for as long as the slow and no-answer faults
+  // say, with `lock` (the one its server holds around this device) given
+  // up meanwhile, so the control functions can clear a fault. The delay
+  // counts from `started`: a shorter one set meanwhile answers sooner.
+  // False when `abandoned` (asked under the lock, after WakeWaiting)
+  // says the call is never to be answered: its server is going away.
+  bool AwaitAnswer(std::unique_lock<std::mutex>& lock,
+                   std::chrono::steady_clock::time_point started,
+                   const std::function<bool()>& abandoned = nullptr);
+  // Lets a held call ask `abandoned` again.
+  void WakeWaiting() { faults_changed_.notify_all(); }
+
   Encoder& encoder() { return encoder_; }
 
  private:
   Encoder encoder_;
+  // Told whenever a fault that holds calls changes.
+  std::condition_variable faults_changed_;
 };
 // NOLINTEND(readability-identifier-naming)
 

@@ -83,6 +83,8 @@ Encoder::Encoder(const platform::LocalDateTime& now) { Reset(now); }
 void Encoder::Reset(const platform::LocalDateTime& now) {
   port_open_ = false;
   read_fails_ = false;
+  slow_ms_ = 0;
+  no_answer_ = false;
   in_field_ = kStartGuestCard;
   next_serial_ = kFirstSerialCounter;
   deck_ = StartDeck(now);

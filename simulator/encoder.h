@@ -80,6 +80,12 @@ class Encoder {
   bool PutCard(int index);
   void SetReadFails(bool on) { read_fails_ = on; }
   bool read_fails() const { return read_fails_; }
+  // How long every library call takes, in milliseconds; 0 or less clears it.
+  void SetSlowMs(int ms) { slow_ms_ = ms > 0 ? ms : 0; }
+  int slow_ms() const { return slow_ms_; }
+  // While on, library calls do not answer at all.
+  void SetNoAnswer(bool on) { no_answer_ = on; }
+  bool no_answer() const { return no_answer_; }
 
   // Lays `card` in the field as the deck's last entry, the card laid from
   // data (one such entry, replaced by the next card laid); its index.
@@ -103,6 +109,8 @@ class Encoder {
 
   bool port_open_ = false;
   bool read_fails_ = false;
+  int slow_ms_ = 0;
+  bool no_answer_ = false;
   int in_field_ = kStartGuestCard;
   std::uint32_t next_serial_ = 0;
   std::vector<DeckEntry> deck_;

@@ -2,6 +2,7 @@
 // has joined one, and otherwise to the library's own encoder, under one
 // lock.
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -15,6 +16,10 @@
 namespace {
 
 struct State {
+  // The nine answer one call at a time, as a real encoder does: held for a
+  // call's whole length, its waits on a fault included. The control
+  // functions never take it, so a tester can always clear a fault.
+  std::mutex one_call;
   std::mutex mutex;
   simulator::Device device;
   desk::Client desk{desk::ChooseEncoder(std::getenv("QUABEL_ENCODER"))};
@@ -29,7 +34,10 @@ template <quabel::FunctionId id, std::size_t n>
 int Serve(const std::array<quabel::RawArgument, n>& raw) {
   State& state = TheState();
   if (std::optional<int> status = state.desk.Call(id, raw)) return *status;
-  std::lock_guard lock(state.mutex);
+  const auto started = std::chrono::steady_clock::now();
+  std::lock_guard turn(state.one_call);
+  std::unique_lock lock(state.mutex);
+  state.device.AwaitAnswer(lock, started);
   return state.device.Call(id, raw);
 }
 
@@ -88,6 +96,18 @@ QUABEL_API int QUABEL_CALL QuabelSim_SetReadFails(int on) {
 }
 QUABEL_API int QUABEL_CALL QuabelSim_ReadFails(void) {
   return SIMULATOR_CONTROL(QuabelSim_ReadFails);
+}
+QUABEL_API int QUABEL_CALL QuabelSim_SetSlow(int ms) {
+  return SIMULATOR_CONTROL(QuabelSim_SetSlow, ms);
+}
+QUABEL_API int QUABEL_CALL QuabelSim_Slow(void) {
+  return SIMULATOR_CONTROL(QuabelSim_Slow);
+}
+QUABEL_API int QUABEL_CALL QuabelSim_SetNoAnswer(int on) {
+  return SIMULATOR_CONTROL(QuabelSim_SetNoAnswer, on);
+}
+QUABEL_API int QUABEL_CALL QuabelSim_NoAnswer(void) {
+  return SIMULATOR_CONTROL(QuabelSim_NoAnswer);
 }
 // What a status means is this library's own knowledge, the same with or
 // without a host, so it is answered here: it works with no host too.

@@ -16,6 +16,7 @@
 #include "options/program_start.h"
 #include "platform/local_clock.h"
 #include "platform/wide_text.h"
+#include "win32/call_runner.h"
 #include "win32/encoder_panel.h"
 #include "win32/main_window.h"
 #include "win32/wide.h"
@@ -130,6 +131,9 @@ int RunProgram() {
   {
     // NOLINTNEXTLINE(readability-identifier-naming)
     TForm1 Form1(library, clock, application);
+    // Every call off the window's thread, so a slow encoder never freezes it.
+    Win32CallRunner runner(Form1.Handle());
+    library.SetRunner(&runner);
     Form1.Show();
     // The panel follows the main window, so the window the operator works
     // in is up first; nothing can be clicked before the panel watches.

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <map>
 #include <set>
 #include <string>
@@ -731,6 +733,81 @@ TEST_F(SimulatorTest, StatusMeaningsAreTheReadmesWordForWord) {
   }
   EXPECT_EQ(Meaning("NoSuchFunction", 0), "");
   EXPECT_EQ(QuabelSim_StatusMeaning(nullptr, 0, nullptr, 0), 0);
+}
+
+// The slow and no-answer faults hold the nine calls, never the control
+// functions: a tester clears the fault from another thread while a call
+// waits, and the held call then answers as usual.
+struct HeldCallCase {
+  std::string name;
+  void (*set_fault)();
+  void (*clear_fault)();
+  int status;  // what the held read answers: a reset closes the port
+};
+
+class HeldCallTest : public SimulatorTest,
+                     public ::testing::WithParamInterface<HeldCallCase> {};
+
+TEST_P(HeldCallTest, AnswersOnceTheFaultIsCleared) {
+  OpenPort();
+  GetParam().set_fault();
+  std::future<int> read = std::async(std::launch::async, [] {
+    char buf[QUABEL_CARD_DATA_BUFFER_SIZE] = {};
+    return ReadCard(kPort, buf);
+  });
+  // Held: however long it was given, the call has not answered. Meanwhile
+  // every control function answers.
+  EXPECT_EQ(read.wait_for(std::chrono::milliseconds(300)),
+            std::future_status::timeout);
+  EXPECT_EQ(QuabelSim_CardInField(), kStartCard);
+  EXPECT_EQ(QuabelSim_PutCard(kStartCard), 0);
+  EXPECT_TRUE(QuabelSim_Slow() != 0 || QuabelSim_NoAnswer() != 0);
+
+  GetParam().clear_fault();
+  EXPECT_EQ(read.get(), GetParam().status);
+  EXPECT_EQ(QuabelSim_Slow(), 0);
+  EXPECT_EQ(QuabelSim_NoAnswer(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, HeldCallTest,
+    ::testing::Values(
+        HeldCallCase{"NoAnswerSwitchedOff", [] { QuabelSim_SetNoAnswer(1); },
+                     [] { QuabelSim_SetNoAnswer(0); }, QUABEL_OK},
+        HeldCallCase{"NoAnswerReset", [] { QuabelSim_SetNoAnswer(1); },
+                     [] { QuabelSim_Reset(); }, QUABEL_SIM_PORT_NOT_OPEN},
+        HeldCallCase{"SlowCleared", [] { QuabelSim_SetSlow(600000); },
+                     [] { QuabelSim_SetSlow(0); }, QUABEL_OK},
+        HeldCallCase{"SlowReset", [] { QuabelSim_SetSlow(600000); },
+                     [] { QuabelSim_Reset(); }, QUABEL_SIM_PORT_NOT_OPEN}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(SimulatorTest, SlowCallAnswersAfterItsDelay) {
+  OpenPort();
+  EXPECT_EQ(QuabelSim_SetSlow(250), 0);
+  EXPECT_EQ(QuabelSim_Slow(), 250);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(Buzzer(kPort, 10), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - started,
+            std::chrono::milliseconds(250));
+  // Anything below 1 ms clears it.
+  EXPECT_EQ(QuabelSim_SetSlow(-5), 0);
+  EXPECT_EQ(QuabelSim_Slow(), 0);
+}
+
+TEST_F(SimulatorTest, CallsWaitTheirTurnBehindAHeldCall) {
+  OpenPort();
+  QuabelSim_SetNoAnswer(1);
+  std::future<int> first =
+      std::async(std::launch::async, [] { return Buzzer(kPort, 10); });
+  std::future<int> second =
+      std::async(std::launch::async, [] { return initializeUSB(2); });
+  EXPECT_EQ(second.wait_for(std::chrono::milliseconds(300)),
+            std::future_status::timeout);
+  EXPECT_EQ(QuabelSim_NoAnswer(), 1);
+  QuabelSim_SetNoAnswer(0);
+  EXPECT_EQ(first.get(), 0);
+  EXPECT_EQ(second.get(), QUABEL_SIM_NO_SUCH_PORT);
 }
 
 }  // namespace
