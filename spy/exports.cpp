@@ -19,9 +19,9 @@ cardlib::CardLibraryTable OwnExports() {
 // (no work in a constructor of ours or in DllMain). Never destroyed: another
 // thread may still be calling while the process ends.
 spy::Forwarder& TheForwarder() {
-  static spy::Forwarder* const forwarder =
-      new spy::Forwarder(OwnExports(), spy::SettingsFromEnvironment());
-  return *forwarder;
+  static spy::Forwarder& forwarder =
+      *new spy::Forwarder(OwnExports(), spy::SettingsFromEnvironment());
+  return forwarder;
 }
 
 }  // namespace

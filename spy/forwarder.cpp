@@ -1,5 +1,6 @@
 #include "spy/forwarder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,22 +26,18 @@ void Complain(const std::string& text) {
 
 bool SharesAFunction(const cardlib::CardLibraryTable& target,
                      const cardlib::CardLibraryTable& own) {
-  for (const quabel::Function& function : quabel::kFunctions) {
-    if (cardlib::Slot(target, function.id) == cardlib::Slot(own, function.id)) {
-      return true;
-    }
-  }
-  return false;
+  return std::ranges::any_of(quabel::kFunctions,
+                             [&](const quabel::Function& function) {
+                               return cardlib::Slot(target, function.id) ==
+                                      cardlib::Slot(own, function.id);
+                             });
 }
 
 }  // namespace
 
 std::string DefaultTargetName() {
-#if defined(_WIN32)
-  return "Quabel.real.DLL";
-#else
-  return "libQuabel.real.so";
-#endif
+  std::string name = cardlib::DefaultLibraryName();
+  return name.insert(name.rfind('.'), ".real");
 }
 
 Settings SettingsFromEnvironment() {

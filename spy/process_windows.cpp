@@ -15,7 +15,7 @@ std::wstring ModuleFile(HMODULE module) {
   const DWORD n =
       GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
   if (n == 0 || n >= path.size()) return {};
-  return std::wstring(path.data(), n);
+  return {path.data(), n};
 }
 
 class WindowsAppendFile : public AppendFile {
@@ -51,9 +51,9 @@ std::string ProgramName() {
 
 std::string OwnFolder() {
   HMODULE own = nullptr;
-  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                          reinterpret_cast<LPCWSTR>(&OwnFolder), &own)) {
+  if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                             GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         reinterpret_cast<LPCWSTR>(&OwnFolder), &own) == 0) {
     return {};
   }
   const std::wstring file = ModuleFile(own);
