@@ -416,7 +416,9 @@ struct Host::State {
         answers.push_back(std::move(answer));
       }
       const char wake = 1;
-      (void)!write(wake_pipe[1], &wake, 1);
+      // A full pipe wakes the loop as well, so a failed write changes
+      // nothing.
+      [[maybe_unused]] const ssize_t woken = write(wake_pipe[1], &wake, 1);
     }
   }
 
@@ -528,7 +530,8 @@ void Host::Run() {
 
 void Host::Stop() {
   const char stop = 1;
-  (void)!write(state_->stop_pipe[1], &stop, 1);
+  [[maybe_unused]] const ssize_t stopped =
+      write(state_->stop_pipe[1], &stop, 1);
 }
 
 void Host::WithDevice(const std::function<void(simulator::Device&)>& change) {
