@@ -193,7 +193,7 @@ std::variant<Step, UsageError> ParseSim(std::span<const std::string> words) {
         "reset, fail-next FUNCTION STATUS or put-data HEX");
   }
   const std::string& action = words[0];
-  const auto control =
+  const auto* const control =
       std::ranges::find_if(kSimControls, [&](const SimControl& known) {
         return EqualsIgnoringCase(action, known.word);
       });

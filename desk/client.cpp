@@ -72,7 +72,7 @@ Client::Route Client::Join() {
     if (connection_ &&
         !Exchange(
             {MessageKind::kHello, CurrentProcessId(), CurrentProgramName(), {}},
-            MessageKind::kWelcome)) {
+            MessageKind::kWelcome, kJoinLimit)) {
       connection_.reset();
     }
     if (connection_) joined_once_ = true;
@@ -86,10 +86,11 @@ Client::Route Client::Join() {
 }
 
 std::optional<Message> Client::Exchange(const Message& request,
-                                        MessageKind reply_kind) {
+                                        MessageKind reply_kind,
+                                        std::chrono::milliseconds limit) {
   std::optional<Message> reply;
-  if (connection_->Send(Encode(request), kAnswerLimit)) {
-    reply = connection_->Receive(kAnswerLimit);
+  if (connection_->Send(Encode(request), limit)) {
+    reply = connection_->Receive(limit);
   }
   if (!reply || reply->kind != reply_kind) {
     connection_.reset();
@@ -110,7 +111,7 @@ std::optional<int> Client::Serve(
     case Route::kHost:
       break;
   }
-  std::optional<Message> reply = Exchange(request, reply_kind);
+  std::optional<Message> reply = Exchange(request, reply_kind, kAnswerLimit);
   if (!reply || !take_outputs(*reply)) {
     connection_.reset();
     return QUABEL_SIM_NOT_CONNECTED;

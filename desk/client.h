@@ -22,6 +22,9 @@ namespace desk {
 // How long a program waits for the host's answer before it counts the host
 // as gone: long enough for a slow encoder, short enough that nothing hangs.
 inline constexpr std::chrono::milliseconds kAnswerLimit{15000};
+// How long joining may take: a host answers a hello at once, so a host that
+// does not is counted as none rather than slowing every call.
+inline constexpr std::chrono::milliseconds kJoinLimit{2000};
 
 class Client {
  public:
@@ -49,7 +52,8 @@ class Client {
   // Sends `request` and waits for its reply; none (and the connection
   // dropped) when the host is gone or answers wrongly.
   std::optional<Message> Exchange(const Message& request,
-                                  MessageKind reply_kind);
+                                  MessageKind reply_kind,
+                                  std::chrono::milliseconds limit);
 
   const EncoderChoice choice_;
   std::mutex mutex_;

@@ -196,6 +196,15 @@ struct Host::State {
     Retire(id);
   }
 
+  // The program went away; a half-sent message goes with it.
+  void Gone(std::uint64_t id) {
+    if (peers.at(id).reader.pending() > 0) {
+      Drop(id, "it stopped in the middle of a message");
+    } else {
+      Retire(id);
+    }
+  }
+
   void Retire(std::uint64_t id) {
     Peer& peer = peers.at(id);
     if (peer.call_pending) {
@@ -219,7 +228,7 @@ struct Host::State {
       } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         break;
       } else {
-        Drop(id, "it went away");
+        Gone(id);
         return false;
       }
     }
@@ -341,25 +350,25 @@ struct Host::State {
     return std::nullopt;
   }
 
+  // One read per turn of the loop: a program that sends without end gets
+  // its turn like every other, and what it sent is judged before more is
+  // read, so no more than one frame waits in memory.
   void Read(std::uint64_t id) {
     Peer& peer = peers.at(id);
     std::array<char, 4096> chunk{};
-    for (;;) {
-      const ssize_t got = recv(peer.fd, chunk.data(), chunk.size(), 0);
-      if (got > 0) {
-        peer.reader.Feed({chunk.data(), static_cast<std::size_t>(got)});
-        continue;
-      }
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-      // The program went away; a half-sent message goes with it.
-      if (peer.reader.pending() > 0) {
-        Drop(id, "it stopped in the middle of a message");
-      } else {
-        Retire(id);
+    const ssize_t got = recv(peer.fd, chunk.data(), chunk.size(), 0);
+    // A program that leaves answers unread resets its socket as it goes.
+    if (got == 0 || (got < 0 && errno == ECONNRESET)) {
+      Gone(id);
+      return;
+    }
+    if (got < 0) {
+      if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+        Drop(id, std::string("it cannot be read: ") + std::strerror(errno));
       }
       return;
     }
+    peer.reader.Feed({chunk.data(), static_cast<std::size_t>(got)});
     for (;;) {
       FrameReader::Result next = peers.at(id).reader.Next();
       if (std::holds_alternative<FrameReader::NeedMore>(next)) break;
@@ -393,8 +402,9 @@ struct Host::State {
         continue;
       }
       peer.port_open = answer.port_open;
+      // The loop sends it when the socket takes more; flushing here could
+      // drop a peer whose message is being read.
       peer.outbox += answer.unsent;
-      Flush(answer.peer);
     }
   }
 
@@ -446,7 +456,9 @@ struct Host::State {
         answers.push_back(std::move(answer));
       }
       const char wake = 1;
-      (void)!write(wake_pipe[1], &wake, 1);
+      // A full pipe wakes the loop as well, so a failed write changes
+      // nothing.
+      [[maybe_unused]] const ssize_t woken = write(wake_pipe[1], &wake, 1);
     }
   }
 
@@ -563,7 +575,8 @@ void Host::Run() {
 
 void Host::Stop() {
   const char stop = 1;
-  (void)!write(state_->stop_pipe[1], &stop, 1);
+  [[maybe_unused]] const ssize_t stopped =
+      write(state_->stop_pipe[1], &stop, 1);
 }
 
 void Host::WithDevice(const std::function<void(simulator::Device&)>& change) {

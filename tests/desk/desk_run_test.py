@@ -61,7 +61,7 @@ class Desk:
         return env
 
     def serve(self):
-        host = Host(self.env, self.folder, len(self.hosts))
+        host = Host(self.env)
         self.hosts.append(host)
         return host
 
@@ -86,27 +86,37 @@ class Desk:
 
 
 class Host:
-    """quabel serve, ready once it has printed its line."""
+    """quabel serve, ready once it has printed its line; its log is read as
+    it comes."""
 
-    def __init__(self, env, folder, number):
-        self.log_path = os.path.join(folder, f"serve-{number}.log")
-        with open(self.log_path, "wb") as log:
-            self.process = subprocess.Popen([QUABEL, "serve"], env=env,
-                                            stdout=subprocess.PIPE,
-                                            stderr=log)
+    def __init__(self, env):
+        # Unbuffered, so a line waiting is one the selector sees.
+        self.process = subprocess.Popen([QUABEL, "serve"], env=env,
+                                        stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, bufsize=0)
+        self.log = ""
         self.ready = read_line(self.process.stdout, "quabel serve")
         check("is ready" in self.ready, f"ready line: {self.ready!r}")
         check(f"(process {self.process.pid}," in self.ready,
               f"the ready line names the host's process: {self.ready!r}")
 
+    def wait_for_log(self, words):
+        """Reads the log until a line holds `words`."""
+        while True:
+            line = read_line(self.process.stderr, f"a log line {words!r}")
+            check(line, f"the log ended before {words!r}:\n{self.log}")
+            self.log += line
+            if words in line:
+                return
+
     def stop(self):
         if self.process.poll() is None:
             self.process.terminate()
-            check(self.process.wait(timeout=PATIENCE) == 0,
+            _, rest = self.process.communicate(timeout=PATIENCE)
+            self.log += rest.decode("utf-8")
+            check(self.process.returncode == 0,
                   "quabel serve ends cleanly on SIGTERM")
-        self.process.stdout.close()
-        with open(self.log_path, encoding="utf-8") as log:
-            return log.read()
+        return self.log
 
 
 class Peer:
@@ -114,7 +124,7 @@ class Peer:
 
     def __init__(self, env):
         self.process = subprocess.Popen([PEER], env=env, stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE)
+                                        stdout=subprocess.PIPE, bufsize=0)
 
     def ask(self, command):
         self.process.stdin.write((command + "\n").encode())
@@ -304,22 +314,20 @@ def bad_frames(desk):
     stalled = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     stalled.connect(desk.socket)
     stalled.sendall(HELLO + READ[:5])
-    for what, data, _ in BAD_FRAMES:
+    for what, data, words in BAD_FRAMES:
         with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as bad:
             bad.connect(desk.socket)
             bad.sendall(data)
             check(closed_by_host(bad), f"{what}: closed")
+        host.wait_for_log(words)
         check(peer.ask("read")[0] == 0, f"{what}: the others are served")
     with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as gone:
         gone.connect(desk.socket)
         gone.sendall(HELLO + READ[:15])
+    host.wait_for_log("stopped in the middle of a message")
     check(peer.ask("read")[0] == 0, "a program gone mid-message costs nothing")
     stalled.close()
-    log = host.stop()
-    for what, _, words in BAD_FRAMES:
-        check(words in log, f"{what}: the log says {words!r}:\n{log}")
-    check("stopped in the middle of a message" in log,
-          f"the log names the program gone mid-message:\n{log}")
+    host.wait_for_log("stopped in the middle of a message")
 
 
 STORIES = {"shared": shared, "private": private, "restart": restart,
