@@ -19,6 +19,7 @@
 #include "win32/encoder_panel.h"
 #include "win32/main_window.h"
 #include "win32/wide.h"
+#include "win32/window_class.h"
 
 namespace win32 {
 namespace {
@@ -131,8 +132,10 @@ int RunProgram() {
     // NOLINTNEXTLINE(readability-identifier-naming)
     TForm1 Form1(library, clock, application);
     Form1.Show();
-    // The panel follows the main window, so the window the operator works
-    // in is up first; nothing can be clicked before the panel watches.
+    // The panel follows once the main window has painted, so the window the
+    // operator works in is up first. Clicks, keys and posted commands wait
+    // in the queue until then, so no library call escapes the trace.
+    PaintPendingWindows();
     const std::unique_ptr<EncoderPanel> panel =
         AttachEncoderPanel(library, *loaded, clock, application);
     // Where it would cover the main window, it waits for F12 instead; the
