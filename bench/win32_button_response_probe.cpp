@@ -1,8 +1,8 @@
 // The Windows program's click-to-report times: each library button of the
 // real TForm1 on the simulated Quabel.DLL beside this program, with the
 // encoder panel attached, clicked many times. Times the click to the
-// report box's activation (its showing) and to its modal loop going idle
-// (the box painted), or to the click's return for buttons that show no box.
+// report box's activation (its showing) and to the end of the last paint
+// of the box and its controls, or to the click's return for buttons that show no box.
 //
 //   win32_button_response_probe [CLICKS]
 #include <windows.h>
@@ -52,27 +52,63 @@ bool IsMessageBox(HWND window) {
   return lstrcmpW(name.data(), L"#32770") == 0;
 }
 
+// Posted to the box after each of its paints: by the time it arrives, that
+// paint is done.
+constexpr UINT kCheckPainted = WM_APP + 1;
+constexpr UINT kPatienceMs = 2000;
+
+void AnswerBox() { PostMessageW(seen.box, WM_COMMAND, IDOK, 0); }
+
+// Should the box never be seen painted, it is still answered.
+void CALLBACK AnswerLateBox(HWND /*window*/, UINT /*message*/, UINT_PTR timer,
+                            DWORD /*time*/) {
+  KillTimer(nullptr, timer);
+  if (seen.box != nullptr && !seen.painted) AnswerBox();
+}
+
+BOOL CALLBACK FindUnpainted(HWND child, LPARAM found) {
+  if (GetUpdateRect(child, nullptr, FALSE) != FALSE) {
+    *reinterpret_cast<bool*>(found) = true;
+  }
+  return TRUE;
+}
+
+bool WholeBoxPainted(HWND box) {
+  bool unpainted = GetUpdateRect(box, nullptr, FALSE) != FALSE;
+  EnumChildWindows(box, FindUnpainted, reinterpret_cast<LPARAM>(&unpainted));
+  return !unpainted;
+}
+
 // A message box is activated once it is built and shown.
 LRESULT CALLBACK OnCbt(int code, WPARAM wparam, LPARAM lparam) {
   auto* window = reinterpret_cast<HWND>(wparam);
   if (code == HCBT_ACTIVATE && !seen.shown && IsMessageBox(window)) {
     seen.shown = Clock::now();
     seen.box = window;
-    seen.text =
-        platform::Utf8FromWide(win32::WindowText(GetDlgItem(window, 0xFFFF)));
+    seen.text = platform::Utf8FromWide(
+        win32::WindowText(GetDlgItem(window, 0xFFFF)));
     std::replace(seen.text.begin(), seen.text.end(), '\n', ' ');
+    SetTimer(nullptr, 0, kPatienceMs, AnswerLateBox);
   }
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
-// The box's modal loop tells its owner when its queue is empty: everything
-// of the box painted. Then it is answered with OK.
-LRESULT CALLBACK OnSent(int code, WPARAM wparam, LPARAM lparam) {
-  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lparam);
-  if (code == HC_ACTION && sent->message == WM_ENTERIDLE && seen.box &&
+// Every paint of the box or its controls is followed by a check; the first
+// check that finds nothing left to paint marks the box painted and answers
+// it with OK.
+LRESULT CALLBACK OnMessage(int code, WPARAM wparam, LPARAM lparam) {
+  const auto* message = reinterpret_cast<const MSG*>(lparam);
+  HWND box = seen.box;
+  if (code == HC_ACTION && wparam == PM_REMOVE && box != nullptr &&
       !seen.painted) {
-    seen.painted = Clock::now();
-    PostMessageW(seen.box, WM_COMMAND, IDOK, 0);
+    if (message->message == WM_PAINT &&
+        (message->hwnd == box || IsChild(box, message->hwnd) != FALSE)) {
+      PostMessageW(box, kCheckPainted, 0, 0);
+    } else if (message->message == kCheckPainted && message->hwnd == box &&
+               WholeBoxPainted(box)) {
+      seen.painted = Clock::now();
+      AnswerBox();
+    }
   }
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }
@@ -98,13 +134,14 @@ class Win32Bench : public bench::ButtonClicker {
     SetForegroundWindow(window_->Handle());
     const DWORD thread = GetCurrentThreadId();
     cbt_hook_ = SetWindowsHookExW(WH_CBT, OnCbt, nullptr, thread);
-    sent_hook_ = SetWindowsHookExW(WH_CALLWNDPROC, OnSent, nullptr, thread);
-    return cbt_hook_ != nullptr && sent_hook_ != nullptr;
+    message_hook_ =
+        SetWindowsHookExW(WH_GETMESSAGE, OnMessage, nullptr, thread);
+    return cbt_hook_ != nullptr && message_hook_ != nullptr;
   }
 
   void Finish() {
     UnhookWindowsHookEx(cbt_hook_);
-    UnhookWindowsHookEx(sent_hook_);
+    UnhookWindowsHookEx(message_hook_);
     panel_.reset();
     window_.reset();
     library_.reset();
@@ -150,7 +187,7 @@ class Win32Bench : public bench::ButtonClicker {
   std::unique_ptr<TForm1> window_;
   std::unique_ptr<win32::EncoderPanel> panel_;
   HHOOK cbt_hook_ = nullptr;
-  HHOOK sent_hook_ = nullptr;
+  HHOOK message_hook_ = nullptr;
 };
 
 }  // namespace
