@@ -2,7 +2,8 @@
 // real TForm1 on the simulated Quabel.DLL beside this program, with the
 // encoder panel attached, clicked many times. Times the click to the
 // report box's activation (its showing) and to the end of the last paint
-// of the box and its controls, or to the click's return for buttons that show no box.
+// of the box and its controls, or to the click's return for buttons that show
+// no box.
 //
 //   win32_button_response_probe [CLICKS]
 #include <windows.h>
@@ -85,8 +86,8 @@ LRESULT CALLBACK OnCbt(int code, WPARAM wparam, LPARAM lparam) {
   if (code == HCBT_ACTIVATE && !seen.shown && IsMessageBox(window)) {
     seen.shown = Clock::now();
     seen.box = window;
-    seen.text = platform::Utf8FromWide(
-        win32::WindowText(GetDlgItem(window, 0xFFFF)));
+    seen.text =
+        platform::Utf8FromWide(win32::WindowText(GetDlgItem(window, 0xFFFF)));
     std::replace(seen.text.begin(), seen.text.end(), '\n', ' ');
     SetTimer(nullptr, 0, kPatienceMs, AnswerLateBox);
   }

@@ -1,10 +1,9 @@
 #include "win32/program.h"
 
 #include <windows.h>
-// After windows.h, which it needs.
-#include <shellapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,16 +56,15 @@ HWND CreateApplicationWindow() {
       nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
-// The program's arguments as UTF-8, split as the C runtime would split
-// them, from the wide command line: the ANSI one loses a Chinese path.
+// The program's arguments as UTF-8, as the C runtime split the wide
+// command line for wWinMain. Taken from there rather than from the shell's
+// CommandLineToArgvW, whose DLL and its dependencies would cost the program
+// a megabyte for this alone.
 std::vector<std::string> Arguments() {
-  int count = 0;
-  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> arguments;
-  for (int i = 0; wide != nullptr && i < count; ++i) {
-    arguments.push_back(platform::Utf8FromWide(wide[i]));
+  for (int i = 0; __wargv != nullptr && i < __argc; ++i) {
+    arguments.push_back(platform::Utf8FromWide(__wargv[i]));
   }
-  LocalFree(static_cast<HLOCAL>(wide));
   return arguments;
 }
 
