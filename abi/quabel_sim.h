@@ -34,7 +34,10 @@ enum QuabelSimStatus {
   QUABEL_SIM_BAD_DAI = -11,           /* Dai outside 0-255 */
   QUABEL_SIM_NO_OUTPUT_BUFFER = -12,  /* a null output pointer: nothing done */
   QUABEL_SIM_BAD_DECK_INDEX = -13,    /* a deck index outside the deck */
-  QUABEL_SIM_TEXT_NOT_ENCODABLE = -14 /* internal: a text had no GB2312 form */
+  QUABEL_SIM_TEXT_NOT_ENCODABLE = -14, /* internal: a text had no GB2312 form */
+  QUABEL_SIM_NOT_CONNECTED = -15,      /* the desk's encoder is not reachable */
+  QUABEL_SIM_NO_SUCH_FUNCTION = -16,   /* not one of the nine functions */
+  QUABEL_SIM_BAD_CARD_DATA = -17       /* not a card data string of ours */
 };
 
 /* X(return type, name, parameters):
@@ -49,22 +52,44 @@ enum QuabelSimStatus {
  * - QuabelSim_SetReadFails: non-zero makes every read of the card fail;
  *   returns 0;
  * - QuabelSim_ReadFails: 1 while reads fail, else 0;
+ * - QuabelSim_SetSlow: every call of the nine takes `ms` milliseconds
+ *   before it answers; 0 (or less) clears the fault; returns 0. A call
+ *   already waiting answers by the new delay, counted from its start;
+ * - QuabelSim_Slow: the delay now set, in milliseconds, 0 when none;
+ * - QuabelSim_SetNoAnswer: non-zero makes every call of the nine wait,
+ *   without answering, until the fault is cleared; returns 0;
+ * - QuabelSim_NoAnswer: 1 while calls get no answer, else 0;
  * - QuabelSim_StatusMeaning: what `status` from the library function named
  *   `function` means, in English; the text is empty when the simulator
  *   never returns that status from it;
  * - QuabelSim_Reset: back to the start state: port closed, no fault, the
- *   start card in the field and every deck card as at start. */
-#define QUABEL_SIM_FUNCTIONS(X)                                \
-  X(int, QuabelSim_DeckSize, (void))                           \
-  X(int, QuabelSim_CardName, (int index, char* buf, int size)) \
-  X(int, QuabelSim_CardData, (int index, char* buf, int size)) \
-  X(int, QuabelSim_CardInField, (void))                        \
-  X(int, QuabelSim_PutCard, (int index))                       \
-  X(int, QuabelSim_SetReadFails, (int on))                     \
-  X(int, QuabelSim_ReadFails, (void))                          \
-  X(int, QuabelSim_StatusMeaning,                              \
-    (const char* function, int status, char* buf, int size))   \
-  X(void, QuabelSim_Reset, (void))
+ *   start card in the field and every deck card as at start;
+ * - QuabelSim_FailNext: the next call of the library function named
+ *   `function` returns `status` and does nothing else; 0, or
+ *   QUABEL_SIM_NO_SUCH_FUNCTION;
+ * - QuabelSim_PutData: lays the card that the card data string `hex`
+ *   describes in the field, as the deck's last card; 0, or
+ *   QUABEL_SIM_BAD_CARD_DATA with nothing changed.
+ * The nine functions answer one call at a time; the control functions
+ * answer at once, also while a call waits on the slow or no-answer fault,
+ * so they can clear it from another thread. */
+#define QUABEL_SIM_FUNCTIONS(X)                                  \
+  X(int, QuabelSim_DeckSize, (void))                             \
+  X(int, QuabelSim_CardName, (int index, char* buf, int size))   \
+  X(int, QuabelSim_CardData, (int index, char* buf, int size))   \
+  X(int, QuabelSim_CardInField, (void))                          \
+  X(int, QuabelSim_PutCard, (int index))                         \
+  X(int, QuabelSim_SetReadFails, (int on))                       \
+  X(int, QuabelSim_ReadFails, (void))                            \
+  X(int, QuabelSim_SetSlow, (int ms))                            \
+  X(int, QuabelSim_Slow, (void))                                 \
+  X(int, QuabelSim_SetNoAnswer, (int on))                        \
+  X(int, QuabelSim_NoAnswer, (void))                             \
+  X(int, QuabelSim_StatusMeaning,                                \
+    (const char* function, int status, char* buf, int size))     \
+  X(void, QuabelSim_Reset, (void))                               \
+  X(int, QuabelSim_FailNext, (const char* function, int status)) \
+  X(int, QuabelSim_PutData, (const char* hex))
 
 #define QUABEL_SIM_DECLARE(result, name, params) \
   QUABEL_API result QUABEL_CALL name params;

@@ -144,7 +144,7 @@ EncoderPanel::EncoderPanel(cardlib::CardLibrary& library,
   choose_save_path_ = [this] { return AskSavePath(this); };
 
   CreateControls(library_path);
-  if (controls_) RefreshSimulator();
+  RefreshSimulator();
 
   auto* close_key = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(close_key, &QShortcut::activated, this, &QWidget::close);
@@ -162,6 +162,7 @@ EncoderPanel::EncoderPanel(cardlib::CardLibrary& library,
 EncoderPanel::~EncoderPanel() { library_.SetObserver(nullptr); }
 
 void EncoderPanel::OnCall(const cardlib::CallRecord& record) {
+  DropRunningLine();
   // On the simulated encoder every status has a meaning; with the maker's
   // library only the ones the program relies on.
   trace_->appendPlainText(Utf8(panel::FormatCallRecord(
@@ -174,7 +175,24 @@ void EncoderPanel::OnCall(const cardlib::CallRecord& record) {
   newest.movePosition(QTextCursor::StartOfBlock);
   trace_->setTextCursor(newest);
   // A write or an erase changes the card in the field.
-  if (controls_) RefreshSimulator();
+  RefreshSimulator();
+}
+
+void EncoderPanel::OnUnanswered(std::string_view function, int seconds) {
+  DropRunningLine();
+  trace_->appendPlainText(
+      Utf8(panel::FormatRunningCall(function, seconds, clock_.Now())));
+  running_line_ = true;
+}
+
+void EncoderPanel::DropRunningLine() {
+  if (!running_line_) return;
+  running_line_ = false;
+  QTextCursor last(trace_->document());
+  last.movePosition(QTextCursor::End);
+  // With the line break before it, if it has one.
+  last.select(QTextCursor::BlockUnderCursor);
+  last.removeSelectedText();
 }
 
 bool EncoderPanel::ShowAtStart(const QWidget& main_window) {
@@ -254,13 +272,7 @@ void EncoderPanel::CreateControls(const std::string& library_path) {
         card_choice_->setMinimumContentsLength(
             panel::kCardListMinimumCharacters);
         card_choice_->addItem(FromUtf8(panel::kNoCardText), kNoCard);
-        for (int i = 0; i < controls_->DeckSize(); ++i) {
-          // The deck's name stays; what the card is now is added after it.
-          card_choice_->addItem(QString(), i);
-          card_choice_->setItemData(card_choice_->count() - 1,
-                                    Utf8(controls_->CardName(i)),
-                                    kCardNameRole);
-        }
+        ListNewDeckCards();
         connect(card_choice_, &QComboBox::activated, this, act);
         widget = card_choice_;
         break;
@@ -393,7 +405,10 @@ void EncoderPanel::CopyTrace() {
   QApplication::clipboard()->setText(trace_->toPlainText());
 }
 
-void EncoderPanel::ClearTrace() { trace_->clear(); }
+void EncoderPanel::ClearTrace() {
+  trace_->clear();
+  running_line_ = false;
+}
 
 void EncoderPanel::PutChosenCard() {
   controls_->PutCard(card_choice_->currentData().toInt());
@@ -405,7 +420,19 @@ void EncoderPanel::SetReadFails() {
   RefreshSimulator();
 }
 
+void EncoderPanel::ListNewDeckCards() {
+  // Cards laid by their data join the deck while the panel is open.
+  for (int i = card_choice_->count() - 1; i < controls_->DeckSize(); ++i) {
+    // The deck's name stays; what the card is now is added after it.
+    card_choice_->addItem(QString(), i);
+    card_choice_->setItemData(card_choice_->count() - 1,
+                              Utf8(controls_->CardName(i)), kCardNameRole);
+  }
+}
+
 void EncoderPanel::RefreshSimulator() {
+  if (!controls_) return;
+  ListNewDeckCards();
   // Each card under its deck name and as what it is now, so a card written
   // or erased in this run shows as such wherever it lies.
   for (int row = 1; row < card_choice_->count(); ++row) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
@@ -48,6 +49,8 @@ class EncoderPanel : public QWidget,
 
   // cardlib::CallObserver
   void OnCall(const cardlib::CallRecord& record) override;
+  // The trace's last line shows the call as running until it answers.
+  void OnUnanswered(std::string_view function, int seconds) override;
 
   // At start: into the largest free strip of the screen beside, below or
   // above `main_window`, sized to it. Stays hidden, and returns false, when
@@ -63,6 +66,10 @@ class EncoderPanel : public QWidget,
   panel::Arrangement arrangement() const { return arrangement_; }
   QString TraceText() const;
 
+  // Re-reads the simulated encoder: the card in the field and its string,
+  // and each deck card as it is now. After calls of other programs.
+  void RefreshSimulator();
+
   // Asks where to save the trace; an empty answer saves nothing. A file
   // dialog unless a test puts its own answer here.
   void SetSavePathChooser(std::function<QString()> chooser);
@@ -71,6 +78,8 @@ class EncoderPanel : public QWidget,
   // Every control of the panel's description, in its order.
   void CreateControls(const std::string& library_path);
   void Arrange(panel::Arrangement arrangement);
+  // Adds to the card list the deck's cards it does not list yet.
+  void ListNewDeckCards();
   // The client size under which `arrangement` squeezes a control.
   panel::Size LaidOutMinimum(panel::Arrangement arrangement);
   void Place(const panel::Placement& placement,
@@ -81,8 +90,8 @@ class EncoderPanel : public QWidget,
   void ClearTrace() override;
   void PutChosenCard() override;
   void SetReadFails() override;
-  // Re-reads the simulated encoder: the card in the field and its string.
-  void RefreshSimulator();
+  // Takes the line of a call still running off the trace, if there is one.
+  void DropRunningLine();
 
   cardlib::CardLibrary& library_;
   const platform::Clock& clock_;
@@ -100,6 +109,7 @@ class EncoderPanel : public QWidget,
   QCheckBox* read_fails_ = nullptr;
   QLineEdit* card_data_ = nullptr;
   QPlainTextEdit* trace_ = nullptr;
+  bool running_line_ = false;  // the trace ends in a running call's line
 };
 
 // The panel as the program, its tests and its probes attach it: watching

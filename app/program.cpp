@@ -15,6 +15,7 @@
 #include "app/first_paint.h"
 #include "app/fonts.h"
 #include "app/main_window.h"
+#include "app/qt_call_runner.h"
 #include "app/qt_platform.h"
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
@@ -77,6 +78,10 @@ const char* FirstUnknownArgument(int argc, char** argv) {
   return nullptr;
 }
 
+}  // namespace
+
+namespace app {
+
 // Without a display Qt would abort with a platform-plugin message that does
 // not say what to do; we say it ourselves. A platform or display named on
 // the command line counts: Qt is to try it.
@@ -108,10 +113,6 @@ bool ShowsWindows() {
   return platform != QLatin1String("offscreen") &&
          platform != QLatin1String("minimal");
 }
-
-}  // namespace
-
-namespace app {
 
 int RunProgram(int argc, char** argv,
                const std::function<void(QWidget& main_window)>& when_shown) {
@@ -176,6 +177,9 @@ int RunProgram(int argc, char** argv,
   cardlib::CardLibrary library(loaded->table());
   platform::LocalClock clock;
   TForm1 Form1(library, clock);  // NOLINT(readability-identifier-naming)
+  // Every call off the window's thread, so a slow encoder never freezes it.
+  app::QtCallRunner runner(Form1);
+  library.SetRunner(&runner);
   Form1.show();
 
   // The panel follows once the main window has painted, so the window the

@@ -12,6 +12,13 @@ class QWidget;
 
 namespace app {
 
+// Whether Qt has somewhere to show windows: a display in the environment,
+// or a platform or display named among Qt's options in `argv`.
+bool HasDisplay(int argc, char** argv);
+// False on the platforms that draw nowhere, where a message box could
+// never be closed.
+bool ShowsWindows();
+
 // Reads the command line (--library PATH, --help, --version, then Qt's own
 // options). Returns the program's exit status: 0 after a normal close or
 // the help or version text, 1 when the library cannot be bound, 2 without a

@@ -29,6 +29,7 @@
 #include "app/fonts.h"
 #include "app/main_window.h"
 #include "app/qt_platform.h"
+#include "bench/response_table.h"
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
 #include "cardlib/simulator_controls.h"
@@ -89,28 +90,7 @@ class BoxWatcher : public QObject {
   bool answering_ = false;
 };
 
-struct Timings {
-  std::vector<double> shown_ms;    // to the box's Show, or the click's return
-  std::vector<double> painted_ms;  // to the box's first frame; empty if none
-  QString outcome;
-};
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double Percentile(std::vector<double> values, double p) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const auto index = static_cast<std::size_t>(
-      std::min<double>(values.size() - 1, p * (values.size() - 1) + 0.5));
-  return values[index];
-}
-
-class Bench {
+class Bench : public bench::ButtonClicker {
  public:
   bool Start() {
     app::InstallFontSubstitutes();
@@ -141,27 +121,8 @@ class Bench {
     loaded_.library.reset();
   }
 
-  // Clicks `name` `clicks` times; `before`, if set, runs untimed before each
-  // click to put the card back into the state the button expects.
-  Timings Measure(const char* name, int clicks,
-                  const std::function<void()>& before = {}) {
-    Timings timings;
-    for (int i = 0; i < clicks; ++i) {
-      if (before) before();
-      Settle();
-      const bool first = i == 0;
-      Click(name, &timings, first);
-    }
-    return timings;
-  }
-
-  void ClickUntimed(const char* name) {
-    Timings ignored;
-    Click(name, &ignored, false);
-  }
-
- private:
-  void Click(const char* name, Timings* timings, bool keep_outcome) {
+  void Click(const char* name, bench::Timings* timings,
+             bool keep_outcome) override {
     auto* button = window_->findChild<QPushButton*>(name);
     if (button == nullptr) {
       std::fprintf(stderr, "no button %s\n", name);
@@ -181,17 +142,17 @@ class Bench {
       timings->shown_ms.push_back(Milliseconds(returned - clicked));
     }
     if (keep_outcome) {
-      timings->outcome =
-          watcher_.shown()
-              ? QString(watcher_.text()).replace(QLatin1Char('\n'), ' ')
-              : QStringLiteral("(no box)");
+      timings->outcome = watcher_.shown() ? QString(watcher_.text())
+                                                .replace(QLatin1Char('\n'), ' ')
+                                                .toUtf8()
+                                                .toStdString()
+                                          : std::string("(no box)");
     }
   }
 
-  // Lets the last box's window go away and the main window repaint, as it
-  // would between two clicks of an operator.
-  static void Settle() { QTest::qWait(5); }
+  void Settle() override { QTest::qWait(5); }
 
+ private:
   platform::LocalClock clock_;
   cardlib::LoadResult loaded_;
   std::unique_ptr<cardlib::CardLibrary> library_;
@@ -205,49 +166,12 @@ class Bench {
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   const int clicks = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
-  Bench bench;
-  if (!bench.Start()) return 1;
+  Bench probe;
+  if (!probe.Start()) return 1;
 
-  // The order follows the card: the start card gives the hotel id, then a
-  // guest card is made, read back and inspected; every erase gets a fresh
-  // guest card first (made untimed).
-  std::map<std::string, Timings> results;
-  results["Button1"] = bench.Measure("Button1", clicks);
-  results["Button3"] = bench.Measure("Button3", clicks);
-  results["BitBtn1"] = bench.Measure("BitBtn1", clicks);
-  results["BitBtn6"] = bench.Measure("BitBtn6", clicks);
-  results["BitBtn2"] = bench.Measure("BitBtn2", clicks);
-  results["BitBtn3"] = bench.Measure("BitBtn3", clicks);
-  results["BitBtn7"] = bench.Measure("BitBtn7", clicks);
-  results["BitBtn8"] = bench.Measure("BitBtn8", clicks);
-  results["BitBtn9"] = bench.Measure("BitBtn9", clicks);
-  results["BitBtn5"] = bench.Measure(
-      "BitBtn5", clicks, [&bench] { bench.ClickUntimed("BitBtn2"); });
-  bench.Finish();
-
-  std::printf(
-      "button   (ms, %d clicks each)  to box shown: median    p95   first"
-      "   to box painted: median    p95   outcome\n",
-      clicks);
-  bool all_met = true;
-  for (const char* name :
-       {"Button1", "BitBtn1", "BitBtn6", "Button3", "BitBtn3", "BitBtn2",
-        "BitBtn5", "BitBtn7", "BitBtn8", "BitBtn9"}) {
-    const Timings& t = results[name];
-    const double p95 = Percentile(t.shown_ms, 0.95);
-    all_met = all_met && p95 < 16.0;
-    char painted[64];
-    if (t.painted_ms.empty()) {
-      std::snprintf(painted, sizeof painted, "%23s", "-      -");
-    } else {
-      std::snprintf(painted, sizeof painted, "%16.2f %6.2f",
-                    Median(t.painted_ms), Percentile(t.painted_ms, 0.95));
-    }
-    std::printf("%-8s %35.2f %6.2f %7.2f %s   %s\n", name, Median(t.shown_ms),
-                p95, t.shown_ms.front(), painted,
-                t.outcome.toUtf8().constData());
-  }
-  std::printf("click to box shown (p95) under one frame (16 ms): %s\n",
-              all_met ? "met for every button" : "MISSED");
+  const std::map<std::string, bench::Timings> results =
+      bench::MeasureEveryButton(probe, clicks);
+  probe.Finish();
+  bench::PrintResponseTable(results, clicks);
   return 0;
 }

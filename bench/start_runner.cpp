@@ -18,7 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/statistics.h"
+
 namespace {
+
+using bench::Column;
+using bench::Median;
+using bench::Percentile;
+using bench::Verdict;
 
 struct Run {
   double start_ms = 0;  // spawn to first painted frame
@@ -75,30 +82,6 @@ std::optional<Run> RunOnce(const char* probe) {
   run.exit_ms = static_cast<double>(exited - spawned) / 1e6;
   run.max_rss_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;  // KiB
   return run;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double Percentile(std::vector<double> values, double p) {
-  std::sort(values.begin(), values.end());
-  const auto index = static_cast<std::size_t>(
-      std::min<double>(values.size() - 1, p * (values.size() - 1) + 0.5));
-  return values[index];
-}
-
-template <typename Field>
-std::vector<double> Column(const std::vector<Run>& runs, Field field) {
-  std::vector<double> values;
-  for (const Run& run : runs) values.push_back(run.*field);
-  return values;
-}
-
-const char* Verdict(double ratio, double limit) {
-  return ratio <= limit ? "met" : "MISSED";
 }
 
 }  // namespace

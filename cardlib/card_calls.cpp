@@ -168,7 +168,15 @@ CallRecord CardLibrary::Call(quabel::FunctionId function,
     raw.push_back(quabel::Raw(buffer.data()));
   }
 
-  record.status = CallTable(table_, function, raw);
+  const auto call = [&] { return CallTable(table_, function, raw); };
+  if (runner_ == nullptr) {
+    record.status = call();
+  } else {
+    record.status = runner_->Run(described.name, call, [&](int seconds) {
+      if (observer_ != nullptr)
+        observer_->OnUnanswered(described.name, seconds);
+    });
+  }
   record.called = true;
   std::size_t next_buffer = 0;
   for (const quabel::Argument& argument : described.arguments) {

@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "cardlib/call_runner.h"
 #include "cardlib/library_table.h"
 
 namespace cardlib {
@@ -76,6 +77,9 @@ class CallObserver {
  public:
   virtual ~CallObserver() = default;
   virtual void OnCall(const CallRecord& record) = 0;
+  // `function` has been called and has not answered for `seconds` seconds;
+  // told each second from kUnansweredAfter on, before its OnCall.
+  virtual void OnUnanswered(std::string_view /*function*/, int /*seconds*/) {}
 };
 
 // One input of a call, in the order of the function's inputs (its numbers
@@ -112,6 +116,9 @@ class CardLibrary {
 
   // nullptr stops reporting. The observer must outlive its registration.
   void SetObserver(CallObserver* observer) { observer_ = observer; }
+  // Who waits for each call; nullptr calls right here. The runner must
+  // outlive its registration.
+  void SetRunner(CallRunner* runner) { runner_ = runner; }
 
   // Calls `function` with `inputs`, one per number or text it takes, in
   // order, and reports the call. A text with no GB2312 form, or inputs that
@@ -151,6 +158,7 @@ class CardLibrary {
 
   CardLibraryTable table_;
   CallObserver* observer_ = nullptr;
+  CallRunner* runner_ = nullptr;
 };
 
 }  // namespace cardlib

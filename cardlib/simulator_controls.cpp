@@ -61,7 +61,27 @@ bool SimulatorControls::ReadFails() const {
   return table_.QuabelSim_ReadFails() != 0;
 }
 
+void SimulatorControls::SetSlow(int ms) const { table_.QuabelSim_SetSlow(ms); }
+
+int SimulatorControls::Slow() const { return table_.QuabelSim_Slow(); }
+
+void SimulatorControls::SetNoAnswer(bool on) const {
+  table_.QuabelSim_SetNoAnswer(on ? 1 : 0);
+}
+
+bool SimulatorControls::NoAnswer() const {
+  return table_.QuabelSim_NoAnswer() != 0;
+}
+
 void SimulatorControls::Reset() const { table_.QuabelSim_Reset(); }
+
+int SimulatorControls::FailNext(std::string_view function, int status) const {
+  return table_.QuabelSim_FailNext(std::string(function).c_str(), status);
+}
+
+int SimulatorControls::PutData(std::string_view card_data) const {
+  return table_.QuabelSim_PutData(std::string(card_data).c_str());
+}
 
 std::optional<std::string> SimulatorControls::StatusMeaning(
     std::string_view function, int status) const {

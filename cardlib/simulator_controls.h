@@ -1,8 +1,8 @@
 // The simulated encoder's own control functions: which card lies in its
-// field, the deck to choose from, the "read fails" fault and what its
-// statuses mean. The maker's library has none of them, so they are looked up
-// by name and the encoder panel shows its controls only when every one is
-// there.
+// field, the deck to choose from, the "read fails", "slow" and "no answer"
+// faults and what its statuses mean. The maker's library has none of them, so
+// they are looked up by name and the encoder panel shows its controls only when
+// every one is there.
 #ifndef CARDLIB_SIMULATOR_CONTROLS_H_
 #define CARDLIB_SIMULATOR_CONTROLS_H_
 
@@ -35,9 +35,20 @@ class SimulatorControls {
   bool PutCard(int index) const;  // -1 takes the card away
   void SetReadFails(bool on) const;
   bool ReadFails() const;
+  // Every library call takes `ms` milliseconds; 0 clears it.
+  void SetSlow(int ms) const;
+  int Slow() const;
+  // Library calls wait without answering until this is switched off.
+  void SetNoAnswer(bool on) const;
+  bool NoAnswer() const;
   // Back to the start state: port closed, no fault, the start card in the
   // field and every deck card as at start.
   void Reset() const;
+  // The next call of `function` returns `status`; 0, or a negative status.
+  int FailNext(std::string_view function, int status) const;
+  // Lays the card `card_data` describes in the field; 0, or a negative
+  // status with nothing changed.
+  int PutData(std::string_view card_data) const;
   // What the simulator means by `status` from the library function
   // `function` (UTF-8); no value for a status it never returns from it.
   std::optional<std::string> StatusMeaning(std::string_view function,

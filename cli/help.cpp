@@ -12,7 +12,10 @@ namespace {
 constexpr std::string_view kSynopsis =
     "usage: quabel [OPTIONS] COMMAND [NAME=VALUE]...\n"
     "       quabel [OPTIONS] --script FILE|-\n"
-    "       quabel sim cards | put INDEX|none | read-fails on|off | reset\n"
+    "       quabel sim cards | put INDEX|none | read-fails on|off | slow MS |\n"
+    "                  hang on|off | reset\n"
+    "       quabel sim fail-next FUNCTION STATUS | put-data HEX\n"
+    "       quabel serve\n"
     "       quabel help [COMMAND] | --help | --version\n";
 
 std::string Padded(std::string_view text, std::size_t width) {
@@ -97,6 +100,8 @@ std::string HelpText() {
   }
   text += "  " + Padded("sim", 39) +
           "the simulated encoder's controls (quabel help sim)\n";
+  text += "  " + Padded("serve", 39) +
+          "serve one simulated encoder to every program of yours\n";
   text += "\n" + CardCommandNames() +
           " open the port first with initializeUSB,\nas the window's first "
           "step does (once per script); a decode command without\n"
@@ -185,7 +190,9 @@ std::string CommandHelp(quabel::FunctionId function) {
 
 std::string SimUsage() {
   return "usage: quabel sim cards | put INDEX|none | read-fails on|off | "
-         "reset\n";
+         "slow MS |\n"
+         "                 hang on|off | reset\n"
+         "       quabel sim fail-next FUNCTION STATUS | put-data HEX\n";
 }
 
 std::string SimHelp() {
@@ -197,11 +204,26 @@ std::string SimHelp() {
          "it away\n"
          "  sim read-fails on|off  make every read of the card fail, or "
          "not\n"
+         "  sim slow MS          every call takes MS milliseconds to answer; "
+         "0 clears it\n"
+         "  sim hang on|off      calls wait without an answer until hang "
+         "off\n"
          "  sim reset            back to the start: port closed, the start "
          "card in\n"
-         "                       the field, every deck card as at start\n"
-         "The simulated encoder lives in the program that loaded it: the "
-         "controls\nmatter to the commands after them in the same script.\n";
+         "                       the field, every deck card as at start, no "
+         "fault\n"
+         "  sim fail-next FUNCTION STATUS  the next call of FUNCTION (a "
+         "name or alias)\n"
+         "                       returns STATUS and does nothing else\n"
+         "  sim put-data HEX     lay the card that the card data string HEX "
+         "describes\n"
+         "                       in the field (a card of your own hotel, "
+         "kept from\n"
+         "                       ReadCard or GuestCard)\n"
+         "The simulated encoder lives in the program that loaded it, unless "
+         "a host\nserves the desk's encoder (quabel serve): then every "
+         "program of yours\nshares it, and the controls change what they "
+         "all read.\n";
 }
 
 std::string VersionText() {

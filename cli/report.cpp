@@ -12,41 +12,6 @@
 namespace cli {
 namespace {
 
-// Writes one JSON object, member by member, into a string.
-class JsonObject {
- public:
-  explicit JsonObject(std::string& out) : out_(out) { out_ += '{'; }
-  JsonObject(const JsonObject&) = delete;
-  JsonObject& operator=(const JsonObject&) = delete;
-  ~JsonObject() { out_ += '}'; }
-
-  // Starts the member `key`; its value is appended to the string returned.
-  std::string& Key(std::string_view key) {
-    if (!first_) out_ += ',';
-    first_ = false;
-    AppendJsonString(out_, key);
-    out_ += ':';
-    return out_;
-  }
-  void String(std::string_view key, std::string_view value) {
-    AppendJsonString(Key(key), value);
-  }
-  void Number(std::string_view key, std::int64_t value) {
-    Key(key) += std::to_string(value);
-  }
-  void Bool(std::string_view key, bool value) {
-    Key(key) += value ? "true" : "false";
-  }
-  void Null(std::string_view key) { Key(key) += "null"; }
-  void Line(std::optional<std::size_t> line) {
-    if (line) Number("line", static_cast<std::int64_t>(*line));
-  }
-
- private:
-  std::string& out_;
-  bool first_ = true;
-};
-
 // A text as JSON has it: decoded, and the bytes that crossed.
 void TextMember(JsonObject& object, const cardlib::TracedValue& value) {
   JsonObject text(object.Key(value.name));
@@ -114,63 +79,71 @@ std::string Milliseconds(double ms) {
   return text;
 }
 
-std::string CallAsJson(const CallReport& report) {
+}  // namespace
+
+void AddCallMembers(JsonObject& call, const CallReport& report) {
   const cardlib::CallRecord& record = report.record;
+  call.String("function", record.function);
+  {
+    JsonObject args(call.Key("args"));
+    for (const cardlib::TracedValue& argument : record.arguments) {
+      if (argument.number) {
+        args.Number(argument.name, *argument.number);
+      } else {
+        TextMember(args, argument);
+      }
+    }
+  }
+  call.Bool("called", record.called);
+  if (record.called) {
+    call.Number("status", record.status);
+  } else {
+    call.Null("status");
+  }
+  if (report.meaning) {
+    call.String("meaning", *report.meaning);
+  } else {
+    call.Null("meaning");
+  }
+  {
+    JsonObject outputs(call.Key("outputs"));
+    for (const cardlib::TracedValue& output : record.outputs) {
+      JsonObject value(outputs.Key(output.name));
+      value.String("text", platform::DecodeGb2312(output.bytes));
+      value.String("hex", CompactHex(output.bytes));
+      value.Bool("terminated", output.terminated);
+      value.Bool("overran", output.overran);
+    }
+  }
+  {
+    JsonObject decoded(call.Key("decoded"));
+    for (const DecodedField& field : DecodeOutputs(record)) {
+      std::visit(
+          [&](const auto& value) {
+            using Value = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<Value, std::string>) {
+              decoded.String(field.key, value);
+            } else if constexpr (std::is_same_v<Value, bool>) {
+              decoded.Bool(field.key, value);
+            } else {
+              decoded.Number(field.key, value);
+            }
+          },
+          field.value);
+    }
+  }
+  call.Key("ms") += Milliseconds(report.ms);
+  call.Bool("automatic", report.automatic);
+  call.Line(report.line);
+}
+
+namespace {
+
+std::string CallAsJson(const CallReport& report) {
   std::string out;
   {
     JsonObject call(out);
-    call.String("function", record.function);
-    {
-      JsonObject args(call.Key("args"));
-      for (const cardlib::TracedValue& argument : record.arguments) {
-        if (argument.number) {
-          args.Number(argument.name, *argument.number);
-        } else {
-          TextMember(args, argument);
-        }
-      }
-    }
-    call.Bool("called", record.called);
-    if (record.called) {
-      call.Number("status", record.status);
-    } else {
-      call.Null("status");
-    }
-    if (report.meaning) {
-      call.String("meaning", *report.meaning);
-    } else {
-      call.Null("meaning");
-    }
-    {
-      JsonObject outputs(call.Key("outputs"));
-      for (const cardlib::TracedValue& output : record.outputs) {
-        JsonObject value(outputs.Key(output.name));
-        value.String("text", platform::DecodeGb2312(output.bytes));
-        value.String("hex", CompactHex(output.bytes));
-        value.Bool("terminated", output.terminated);
-        value.Bool("overran", output.overran);
-      }
-    }
-    {
-      JsonObject decoded(call.Key("decoded"));
-      for (const DecodedField& field : DecodeOutputs(record)) {
-        std::visit(
-            [&](const auto& value) {
-              using Value = std::decay_t<decltype(value)>;
-              if constexpr (std::is_same_v<Value, std::string>) {
-                decoded.String(field.key, value);
-              } else if constexpr (std::is_same_v<Value, bool>) {
-                decoded.Bool(field.key, value);
-              } else {
-                decoded.Number(field.key, value);
-              }
-            },
-            field.value);
-      }
-    }
-    call.Key("ms") += Milliseconds(report.ms);
-    call.Bool("automatic", report.automatic);
-    call.Line(report.line);
+    AddCallMembers(call, report);
   }
   return out + "\n";
 }
@@ -274,8 +247,15 @@ std::string FormatSimChange(const SimStep& step, std::string_view card_name,
     {
       JsonObject object(out);
       switch (step.action) {
+        case SimStep::Action::kFailNext:
+          object.String("sim", "fail-next");
+          object.String("function", quabel::Describe(*step.function).name);
+          object.Number("status", step.status);
+          break;
         case SimStep::Action::kPut:
-          object.String("sim", "put");
+        case SimStep::Action::kPutData:
+          object.String(
+              "sim", step.action == SimStep::Action::kPut ? "put" : "put-data");
           if (step.card >= 0) {
             object.Number("card", step.card);
             object.String("name", card_name);
@@ -285,6 +265,14 @@ std::string FormatSimChange(const SimStep& step, std::string_view card_name,
           break;
         case SimStep::Action::kReadFails:
           object.String("sim", "read-fails");
+          object.Bool("on", step.on);
+          break;
+        case SimStep::Action::kSlow:
+          object.String("sim", "slow");
+          object.Number("ms", step.ms);
+          break;
+        case SimStep::Action::kHang:
+          object.String("sim", "hang");
           object.Bool("on", step.on);
           break;
         case SimStep::Action::kReset:
@@ -297,18 +285,29 @@ std::string FormatSimChange(const SimStep& step, std::string_view card_name,
     return out + "\n";
   }
   switch (step.action) {
+    case SimStep::Action::kFailNext:
+      return "sim: the next " +
+             std::string(quabel::Describe(*step.function).name) + " returns " +
+             std::to_string(step.status) + "\n";
     case SimStep::Action::kPut:
+    case SimStep::Action::kPutData:
       if (step.card < 0) return "sim: no card in the field\n";
       return "sim: card " + std::to_string(step.card) + " in the field, " +
              std::string(card_name) + "\n";
     case SimStep::Action::kReadFails:
       return step.on ? "sim: every read fails\n" : "sim: reads work again\n";
+    case SimStep::Action::kSlow:
+      if (step.ms == 0) return "sim: calls answer at once again\n";
+      return "sim: every call takes " + std::to_string(step.ms) + " ms\n";
+    case SimStep::Action::kHang:
+      return step.on ? "sim: calls wait without an answer until hang off\n"
+                     : "sim: calls answer again\n";
     case SimStep::Action::kReset:
     case SimStep::Action::kCards:
       break;
   }
   return "sim: back to the start: port closed, the start card in the field, "
-         "reads work\n";
+         "reads work, calls answer at once\n";
 }
 
 }  // namespace cli

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cardlib/card_calls.h"
+#include "cli/json.h"
 #include "cli/steps.h"
 #include "platform/date_time.h"
 
@@ -47,6 +48,10 @@ struct CallReport {
 
 // A block of lines, or one JSON line, each ending in "\n".
 std::string FormatCall(const CallReport& report, Format format);
+
+// The members of the call's JSON object, for a writer that adds members of
+// its own around them (the spy's records).
+void AddCallMembers(JsonObject& call, const CallReport& report);
 
 struct DeckCard {
   int index = 0;

@@ -21,6 +21,17 @@ std::int32_t DefaultPort() {
 
 }  // namespace
 
+std::string Session::SimRefusal(std::string_view action,
+                                std::string_view control, int status) const {
+  std::string refusal =
+      "sim: " + std::string(action) + " returned " + std::to_string(status);
+  if (std::optional<std::string> meaning =
+          simulator_->StatusMeaning(control, status)) {
+    refusal += " (" + *meaning + ")";
+  }
+  return refusal;
+}
+
 Session::Session(const Library& library, Format format, bool open_port,
                  std::function<void(std::string_view)> write)
     : calls_(library.table),
@@ -170,12 +181,34 @@ StepOutcome Session::RunSim(const SimStep& step,
     case SimStep::Action::kReadFails:
       sim.SetReadFails(step.on);
       break;
+    case SimStep::Action::kSlow:
+      sim.SetSlow(step.ms);
+      break;
+    case SimStep::Action::kHang:
+      sim.SetNoAnswer(step.on);
+      break;
     case SimStep::Action::kReset:
       sim.Reset();
       // The simulated port is closed again: the next card command opens
       // it.
       port_open_ = false;
       break;
+    case SimStep::Action::kFailNext: {
+      const std::string function(quabel::Describe(*step.function).name);
+      if (const int status = sim.FailNext(function, step.status)) {
+        return {false, SimRefusal("fail-next", "QuabelSim_FailNext", status)};
+      }
+      break;
+    }
+    case SimStep::Action::kPutData: {
+      if (const int status = sim.PutData(step.card_data)) {
+        return {false, SimRefusal("put-data", "QuabelSim_PutData", status)};
+      }
+      SimStep laid = step;
+      laid.card = sim.CardInField();
+      write_(FormatSimChange(laid, sim.CardName(laid.card), format_, line));
+      return {};
+    }
   }
   write_(FormatSimChange(step, {}, format_, line));
   return {};

@@ -46,6 +46,9 @@ class Session {
  private:
   StepOutcome RunCall(const CallStep& step, std::optional<std::size_t> line);
   StepOutcome RunSim(const SimStep& step, std::optional<std::size_t> line);
+  // Why the control `control` refused a sim `action` with `status`.
+  std::string SimRefusal(std::string_view action, std::string_view control,
+                         int status) const;
   // Makes the call, prints it as soon as it returns, and notes an opened
   // port.
   cardlib::CallRecord Call(quabel::FunctionId function,

@@ -1,5 +1,6 @@
 #include "cli/steps.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -109,50 +110,108 @@ std::variant<Step, UsageError> ParseCall(quabel::FunctionId id,
   return step;
 }
 
+// Each control's word and how many words it takes, its own included.
+struct SimControl {
+  std::string_view word;
+  SimStep::Action action;
+  std::size_t words;
+};
+constexpr SimControl kSimControls[] = {
+    {"cards", SimStep::Action::kCards, 1},
+    {"put", SimStep::Action::kPut, 2},
+    {"read-fails", SimStep::Action::kReadFails, 2},
+    {"slow", SimStep::Action::kSlow, 2},
+    {"hang", SimStep::Action::kHang, 2},
+    {"reset", SimStep::Action::kReset, 1},
+    {"fail-next", SimStep::Action::kFailNext, 3},
+    {"put-data", SimStep::Action::kPutData, 2},
+};
+
+// Fills in what the words after the control's own say; what is wrong with
+// them otherwise.
+std::optional<std::string> ParseSimArguments(std::span<const std::string> words,
+                                             SimStep& step) {
+  switch (step.action) {
+    case SimStep::Action::kPut: {
+      if (EqualsIgnoringCase(words[1], "none")) return std::nullopt;
+      auto index = ParseNumber("put", words[1]);
+      if (!std::holds_alternative<std::int32_t>(index) ||
+          std::get<std::int32_t>(index) < 0) {
+        return "put " + Quoted(words[1]) +
+               ": give a deck index (sim cards lists them) or none";
+      }
+      step.card = std::get<std::int32_t>(index);
+      return std::nullopt;
+    }
+    case SimStep::Action::kReadFails:
+    case SimStep::Action::kHang:
+      step.on = EqualsIgnoringCase(words[1], "on");
+      if (!step.on && !EqualsIgnoringCase(words[1], "off")) {
+        return words[0] + " " + Quoted(words[1]) + ": say on or off";
+      }
+      return std::nullopt;
+    case SimStep::Action::kSlow: {
+      auto ms = ParseNumber("slow", words[1]);
+      if (!std::holds_alternative<std::int32_t>(ms) ||
+          std::get<std::int32_t>(ms) < 0) {
+        return "slow " + Quoted(words[1]) +
+               ": give the milliseconds every call takes, 0 for none";
+      }
+      step.ms = std::get<std::int32_t>(ms);
+      return std::nullopt;
+    }
+    case SimStep::Action::kFailNext: {
+      step.function = FindCommand(words[1]);
+      if (!step.function) {
+        return "fail-next " + Quoted(words[1]) +
+               ": give a library function (quabel --help lists them)";
+      }
+      auto status = ParseNumber("status", words[2]);
+      if (auto* why = std::get_if<std::string>(&status)) {
+        return "fail-next: " + *why;
+      }
+      step.status = std::get<std::int32_t>(status);
+      return std::nullopt;
+    }
+    case SimStep::Action::kPutData:
+      step.card_data = words[1];
+      return std::nullopt;
+    case SimStep::Action::kCards:
+    case SimStep::Action::kReset:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 std::variant<Step, UsageError> ParseSim(std::span<const std::string> words) {
   const auto error = [](std::string message) -> UsageError {
     return {"sim: " + std::move(message), std::nullopt, true};
   };
   if (words.empty()) {
-    return error("say cards, put INDEX|none, read-fails on|off or reset");
+    return error(
+        "say cards, put INDEX|none, read-fails on|off, slow MS, hang on|off, "
+        "reset, fail-next FUNCTION STATUS or put-data HEX");
   }
   const std::string& action = words[0];
-  const std::size_t expected = EqualsIgnoringCase(action, "put") ||
-                                       EqualsIgnoringCase(action, "read-fails")
-                                   ? 2
-                                   : 1;
+  const auto* const control =
+      std::ranges::find_if(kSimControls, [&](const SimControl& known) {
+        return EqualsIgnoringCase(action, known.word);
+      });
+  if (control == std::end(kSimControls)) {
+    return error(
+        "no control " + Quoted(action) +
+        "; say cards, put, read-fails, slow, hang, reset, fail-next or "
+        "put-data");
+  }
+  if (words.size() != control->words) {
+    return error(action + (control->words == 1   ? " takes nothing more"
+                           : control->words == 2 ? " takes one word"
+                                                 : " takes two words"));
+  }
   SimStep step;
-  if (EqualsIgnoringCase(action, "cards")) {
-    step.action = SimStep::Action::kCards;
-  } else if (EqualsIgnoringCase(action, "reset")) {
-    step.action = SimStep::Action::kReset;
-  } else if (EqualsIgnoringCase(action, "put")) {
-    step.action = SimStep::Action::kPut;
-  } else if (EqualsIgnoringCase(action, "read-fails")) {
-    step.action = SimStep::Action::kReadFails;
-  } else {
-    return error("no control " + Quoted(action) +
-                 "; say cards, put, read-fails or reset");
-  }
-  if (words.size() != expected) {
-    return error(action +
-                 (expected == 1 ? " takes nothing more" : " takes one word"));
-  }
-  if (step.action == SimStep::Action::kPut) {
-    if (EqualsIgnoringCase(words[1], "none")) return Step{step};
-    auto index = ParseNumber("put", words[1]);
-    if (!std::holds_alternative<std::int32_t>(index) ||
-        std::get<std::int32_t>(index) < 0) {
-      return error("put " + Quoted(words[1]) +
-                   ": give a deck index (sim cards lists them) or none");
-    }
-    step.card = std::get<std::int32_t>(index);
-  } else if (step.action == SimStep::Action::kReadFails) {
-    const bool on = EqualsIgnoringCase(words[1], "on");
-    if (!on && !EqualsIgnoringCase(words[1], "off")) {
-      return error("read-fails " + Quoted(words[1]) + ": say on or off");
-    }
-    step.on = on;
+  step.action = control->action;
+  if (std::optional<std::string> why = ParseSimArguments(words, step)) {
+    return error(std::move(*why));
   }
   return Step{step};
 }

@@ -35,10 +35,23 @@ struct CallStep {
 };
 
 struct SimStep {
-  enum class Action { kCards, kPut, kReadFails, kReset };
+  enum class Action {
+    kCards,
+    kPut,
+    kReadFails,
+    kSlow,
+    kHang,
+    kReset,
+    kFailNext,
+    kPutData
+  };
   Action action = Action::kCards;
   int card = -1;    // kPut: the deck index, -1 takes the card away
-  bool on = false;  // kReadFails
+  bool on = false;  // kReadFails, kHang
+  int ms = 0;       // kSlow: how long every call takes, 0 for no delay
+  std::optional<quabel::FunctionId> function;  // kFailNext
+  std::int32_t status = 0;                     // kFailNext
+  std::string card_data;                       // kPutData
 };
 
 using Step = std::variant<CallStep, SimStep>;

@@ -22,3 +22,25 @@ function(lockcard_card_library_import_library target)
       VERBATIM)
   endif()
 endfunction()
+
+# A test named `name` that fails unless `target` exports exactly the names
+# given after it (by default the nine functions and the simulator's
+# controls), bare: the export table on Windows, the dynamic symbols
+# elsewhere.
+function(lockcard_add_exports_test name target)
+  set(expected "")
+  if(ARGN)
+    # Commas: a ;-list would fall apart into arguments of its own.
+    string(REPLACE ";" "," names "${ARGN}")
+    set(expected "-DEXPECTED=${names}")
+  endif()
+  if(WIN32)
+    set(tool -DOBJDUMP=${CMAKE_OBJDUMP})
+  else()
+    set(tool -DNM=${CMAKE_NM})
+  endif()
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_COMMAND} ${tool} -DLIBRARY=$<TARGET_FILE:${target}>
+                   ${expected}
+                   -P ${PROJECT_SOURCE_DIR}/tests/simulator/check_exports.cmake)
+endfunction()

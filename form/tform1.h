@@ -538,6 +538,13 @@ constexpr std::array<std::string_view, internal::kFocusableCount> TabOrder() {
   return order;
 }
 
+// Not a control of the window's own: the note that says a library call has
+// not answered yet. It sits in the free strip right of Label17 and above
+// edt_CardData, so it covers nothing and takes nothing's place.
+inline constexpr Place kUnansweredNotePlace{184, 376, 385, 22};
+inline constexpr Font kUnansweredNoteFont{"宋体", 14};
+inline constexpr Colour kUnansweredNoteColour = kRed;
+
 namespace internal {
 
 // What a front end relies on: unique names, each parent a group box made
@@ -569,7 +576,24 @@ constexpr bool IsWellFormed() {
   return true;
 }
 
+constexpr bool Overlap(const Place& a, const Place& b) {
+  return a.left < b.left + b.width && b.left < a.left + a.width &&
+         a.top < b.top + b.height && b.top < a.top + a.height;
+}
+
+// The note overlaps none of the window's own controls.
+constexpr bool NoteCoversNothing() {
+  for (const Control& control : kTForm1Controls) {
+    if (control.parent.empty() &&
+        Overlap(control.place, kUnansweredNotePlace)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 static_assert(IsWellFormed());
+static_assert(NoteCoversNothing());
 static_assert(TabOrder().back() != std::string_view{});
 
 }  // namespace internal

@@ -108,6 +108,12 @@ std::optional<std::string> StatusMeaning(std::string_view function,
   }
 }
 
+std::string FormatRunningCall(std::string_view function, int seconds,
+                              const platform::LocalDateTime& at) {
+  return TimeOfDay(at) + "  " + std::string(function) +
+         "  running: no answer for " + std::to_string(seconds) + " s";
+}
+
 std::string FormatCallRecord(const CallRecord& record,
                              const platform::LocalDateTime& at,
                              const cardlib::MeaningSource& meanings) {

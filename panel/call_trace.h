@@ -47,6 +47,12 @@ std::string FormatCallRecord(const cardlib::CallRecord& record,
                              const platform::LocalDateTime& at,
                              const cardlib::MeaningSource& meanings = {});
 
+// "09:15:44.010  ReadCard  running: no answer for 3 s": the line that
+// stands for a call which has not answered after `seconds` seconds, at
+// `at`; the panel replaces it with the call's record once it answers.
+std::string FormatRunningCall(std::string_view function, int seconds,
+                              const platform::LocalDateTime& at);
+
 }  // namespace panel
 
 #endif  // PANEL_CALL_TRACE_H_

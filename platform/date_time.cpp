@@ -1,5 +1,6 @@
 #include "platform/date_time.h"
 
+#include <cstdio>
 #include <string>
 
 namespace platform {
@@ -54,6 +55,14 @@ std::string TenDigitDateTime(const LocalDateTime& moment) {
   AppendTwoDigits(text, moment.day);
   AppendTwoDigits(text, moment.hour);
   AppendTwoDigits(text, moment.minute);
+  return text;
+}
+
+std::string LocalTimestamp(const LocalDateTime& moment) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d",
+                moment.year, moment.month, moment.day, moment.hour,
+                moment.minute, moment.second, moment.millisecond);
   return text;
 }
 

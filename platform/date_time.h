@@ -22,6 +22,10 @@ struct LocalDateTime {
 // Seconds are dropped, never rounded: 2025-01-25 12:34:56 gives "2501251234".
 std::string TenDigitDateTime(const LocalDateTime& moment);
 
+// "2026-12-15T09:15:42.007": the moment to the millisecond, as records
+// written for other programs carry it.
+std::string LocalTimestamp(const LocalDateTime& moment);
+
 // Days in `month` (1-12) of `year` in the Gregorian calendar: February has
 // 29 in a year divisible by 4, except in a century not divisible by 400.
 int DaysInMonth(int year, int month);

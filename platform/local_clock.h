@@ -3,12 +3,17 @@
 #ifndef PLATFORM_LOCAL_CLOCK_H_
 #define PLATFORM_LOCAL_CLOCK_H_
 
+#include <chrono>
+
 #include "platform/date_time.h"
 
 namespace platform {
 
 // The current local date and time, to the millisecond.
 LocalDateTime LocalNow();
+
+// The local date and time of `moment`, to the millisecond.
+LocalDateTime LocalTimeOf(std::chrono::system_clock::time_point moment);
 
 // Tests replace the clock; the program reads the system's.
 class Clock {

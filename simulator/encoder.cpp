@@ -83,9 +83,34 @@ Encoder::Encoder(const platform::LocalDateTime& now) { Reset(now); }
 void Encoder::Reset(const platform::LocalDateTime& now) {
   port_open_ = false;
   read_fails_ = false;
+  slow_ms_ = 0;
+  no_answer_ = false;
   in_field_ = kStartGuestCard;
   next_serial_ = kFirstSerialCounter;
   deck_ = StartDeck(now);
+  next_failures_.clear();
+}
+
+int Encoder::LayCard(const Card& card) {
+  if (deck_.size() == kDeckSize) {
+    deck_.push_back({"数据卡[Card from data]", card});
+  } else {
+    deck_.back().card = card;
+  }
+  in_field_ = static_cast<int>(deck_.size()) - 1;
+  return in_field_;
+}
+
+void Encoder::FailNext(const std::string& function, int status) {
+  next_failures_[function] = status;
+}
+
+std::optional<int> Encoder::TakeFailure(const std::string& function) {
+  const auto found = next_failures_.find(function);
+  if (found == next_failures_.end()) return std::nullopt;
+  const int status = found->second;
+  next_failures_.erase(found);
+  return status;
 }
 
 int Encoder::OpenPort(int port) {

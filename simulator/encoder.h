@@ -5,6 +5,7 @@
 #define SIMULATOR_ENCODER_H_
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,6 +80,27 @@ class Encoder {
   bool PutCard(int index);
   void SetReadFails(bool on) { read_fails_ = on; }
   bool read_fails() const { return read_fails_; }
+  // How long every library call takes, in milliseconds; 0 or less clears it.
+  void SetSlowMs(int ms) { slow_ms_ = ms > 0 ? ms : 0; }
+  int slow_ms() const { return slow_ms_; }
+  // While on, library calls do not answer at all.
+  void SetNoAnswer(bool on) { no_answer_ = on; }
+  bool no_answer() const { return no_answer_; }
+
+  // Lays `card` in the field as the deck's last entry, the card laid from
+  // data (one such entry, replaced by the next card laid); its index.
+  int LayCard(const Card& card);
+
+  // The next call of the library function `function` returns `status`
+  // without doing anything; until then, or until a reset.
+  void FailNext(const std::string& function, int status);
+  // The status set for `function`'s next call, which it uses up.
+  std::optional<int> TakeFailure(const std::string& function);
+
+  // Each program on the desk opens the port for itself, so the desk's host
+  // swaps a connection's port state in and out around its calls.
+  bool port_open() const { return port_open_; }
+  void set_port_open(bool open) { port_open_ = open; }
 
  private:
   bool PortOpen(int port) const;
@@ -87,9 +109,12 @@ class Encoder {
 
   bool port_open_ = false;
   bool read_fails_ = false;
+  int slow_ms_ = 0;
+  bool no_answer_ = false;
   int in_field_ = kStartGuestCard;
   std::uint32_t next_serial_ = 0;
   std::vector<DeckEntry> deck_;
+  std::map<std::string, int, std::less<>> next_failures_;
 };
 
 }  // namespace simulator

@@ -1,28 +1,28 @@
-// The exported C functions. They only turn C arguments into C++ ones, hold
-// the lock around the one encoder, and copy results into the caller's
-// buffers, which are never written past their size.
-#include <cstring>
+// The exported C functions. Each goes to the desk's host when the process
+// has joined one, and otherwise to the library's own encoder, under one
+// lock.
+#include <array>
+#include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
-#include <string>
-#include <string_view>
 
 #include "abi/quabel.h"
+#include "abi/quabel_calls.h"
 #include "abi/quabel_sim.h"
-#include "platform/date_time.h"
-#include "platform/gb2312.h"
-#include "platform/local_clock.h"
-#include "simulator/decoding.h"
-#include "simulator/encoder.h"
-#include "simulator/status_meanings.h"
+#include "desk/client.h"
+#include "simulator/device.h"
 
 namespace {
 
-constexpr std::string_view kVersionText = "模拟发卡器[Simulated encoder] V1.0";
-
 struct State {
+  // The nine answer one call at a time, as a real encoder does: held for a
+  // call's whole length, its waits on a fault included. The control
+  // functions never take it, so a tester can always clear a fault.
+  std::mutex one_call;
   std::mutex mutex;
-  simulator::Encoder encoder{platform::LocalNow()};
+  simulator::Device device;
+  desk::Client desk{desk::ChooseEncoder(std::getenv("QUABEL_ENCODER"))};
 };
 
 State& TheState() {
@@ -30,211 +30,105 @@ State& TheState() {
   return state;
 }
 
-// Copies as much of `bytes` as fits before the NUL in `capacity` bytes.
-void CopyOut(std::string_view bytes, char* buf, std::size_t capacity) {
-  const std::size_t n = bytes.size() < capacity ? bytes.size() : capacity - 1;
-  if (n > 0) std::memcpy(buf, bytes.data(), n);
-  buf[n] = '\0';
+template <quabel::FunctionId id, std::size_t n>
+int Serve(const std::array<quabel::RawArgument, n>& raw) {
+  State& state = TheState();
+  if (std::optional<int> status = state.desk.Call(id, raw)) return *status;
+  const auto started = std::chrono::steady_clock::now();
+  std::lock_guard turn(state.one_call);
+  std::unique_lock lock(state.mutex);
+  state.device.AwaitAnswer(lock, started);
+  return state.device.Call(id, raw);
 }
 
-// The control functions' texts: cut at a UTF-8 character boundary, never
-// past `size`, and the full length returned so a caller can ask again.
-int CopyUtf8Bounded(std::string_view text, char* buf, int size) {
-  if (buf != nullptr && size > 0) {
-    std::size_t n = text.size();
-    if (n >= static_cast<std::size_t>(size)) {
-      n = static_cast<std::size_t>(size) - 1;
-      while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) {
-        --n;
-      }
+// A control function: to the host, or to our own encoder's member
+// `function`.
+template <auto function, typename... A>
+auto Control(const char* name, A... arguments) {
+  State& state = TheState();
+  const std::array<desk::ControlArgument, sizeof...(A)> crossing = {
+      arguments...};
+  if (std::optional<int> result = state.desk.Control(name, crossing)) {
+    if constexpr (std::is_void_v<decltype((state.device.*
+                                           function)(arguments...))>) {
+      return;
+    } else {
+      return *result;
     }
-    // An empty view may have no data pointer at all, which memcpy must not
-    // see even for no bytes.
-    if (n > 0) std::memcpy(buf, text.data(), n);
-    buf[n] = '\0';
   }
-  return static_cast<int>(text.size());
-}
-
-std::optional<std::string> TextArgument(const char* text) {
-  if (text == nullptr) return std::nullopt;
-  return std::string(text);
-}
-
-// GB2312 bytes of one of our own texts into a caller's buffer.
-int CopyOutGb2312(std::string_view utf8, char* buf, std::size_t capacity,
-                  int status) {
-  std::optional<std::string> bytes = platform::EncodeGb2312(utf8);
-  if (!bytes) {
-    buf[0] = '\0';
-    return QUABEL_SIM_TEXT_NOT_ENCODABLE;
-  }
-  CopyOut(*bytes, buf, capacity);
-  return status;
+  std::lock_guard lock(state.mutex);
+  return (state.device.*function)(arguments...);
 }
 
 }  // namespace
 
 extern "C" {
 
-QUABEL_API int QUABEL_CALL initializeUSB(int port) {
-  State& state = TheState();
-  std::lock_guard lock(state.mutex);
-  return state.encoder.OpenPort(port);
-}
-
-QUABEL_API int QUABEL_CALL Buzzer(int port, int /*duration*/) {
-  State& state = TheState();
-  std::lock_guard lock(state.mutex);
-  return state.encoder.Beep(port);
-}
-
-QUABEL_API int QUABEL_CALL ReadCard(int port, char* card_data_buf129) {
-  if (card_data_buf129 == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
-  State& state = TheState();
-  simulator::EncoderResult result;
-  {
-    std::lock_guard lock(state.mutex);
-    result = state.encoder.Read(port);
+// The nine, from their one list.
+#define SIMULATOR_EXPORT(name)                                          \
+  QUABEL_API int QUABEL_CALL name QUABEL_PARAMETERS(name) {             \
+    return Serve<quabel::FunctionId::name>(QUABEL_RAW_ARGUMENTS(name)); \
   }
-  if (result.status == QUABEL_READ_FAILED) {
-    return CopyOutGb2312(result.text, card_data_buf129,
-                         QUABEL_CARD_DATA_BUFFER_SIZE, result.status);
-  }
-  CopyOut(result.text, card_data_buf129, QUABEL_CARD_DATA_BUFFER_SIZE);
-  return result.status;
-}
+QUABEL_FUNCTIONS(SIMULATOR_EXPORT)
+#undef SIMULATOR_EXPORT
 
-QUABEL_API int QUABEL_CALL GuestCard(int port, int co_id, int /*reserved1*/,
-                                     int dai, int /*reserved2*/,
-                                     int /*reserved3*/, const char* issue_time,
-                                     const char* checkout_time,
-                                     const char* lock_no,
-                                     char* card_data_buf257) {
-  if (card_data_buf257 == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
-  simulator::GuestRequest request;
-  request.hotel_id = co_id;
-  request.dai = dai;
-  request.issue_time = TextArgument(issue_time);
-  request.checkout_time = TextArgument(checkout_time);
-  request.lock_number = TextArgument(lock_no);
-  State& state = TheState();
-  std::lock_guard lock(state.mutex);
-  const simulator::EncoderResult result =
-      state.encoder.WriteGuest(port, request);
-  CopyOut(result.text, card_data_buf257, QUABEL_TEXT_BUFFER_SIZE);
-  return result.status;
-}
-
-QUABEL_API int QUABEL_CALL CardErase(int port, int co_id,
-                                     char* card_data_buf257) {
-  if (card_data_buf257 == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
-  State& state = TheState();
-  std::lock_guard lock(state.mutex);
-  const simulator::EncoderResult result = state.encoder.Erase(port, co_id);
-  CopyOut(result.text, card_data_buf257, QUABEL_TEXT_BUFFER_SIZE);
-  return result.status;
-}
-
-QUABEL_API int QUABEL_CALL GetCardTypeByCardDataStr(const char* card_hex_str,
-                                                    char* code) {
-  if (code == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
-  if (card_hex_str == nullptr) return QUABEL_INVALID_CARD_DATA;
-  const std::optional<char> type = simulator::DecodeCardType(card_hex_str);
-  if (!type) return QUABEL_INVALID_CARD_DATA;
-  *code = *type;
-  return QUABEL_OK;
-}
-
-QUABEL_API int QUABEL_CALL GetGuestLockNoByCardDataStr(int co_id,
-                                                       const char* card_hex_str,
-                                                       char* lock_no_buf33) {
-  if (lock_no_buf33 == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
-  lock_no_buf33[0] = '\0';
-  if (card_hex_str == nullptr) return QUABEL_INVALID_CARD_DATA;
-  const simulator::DecodeResult result =
-      simulator::DecodeGuestLockNumber(co_id, card_hex_str);
-  CopyOut(result.text, lock_no_buf33, QUABEL_SHORT_BUFFER_SIZE);
-  return result.status;
-}
-
-QUABEL_API int QUABEL_CALL GetGuestETimeByCardDataStr(int co_id,
-                                                      const char* card_hex_str,
-                                                      char* checkout_buf33) {
-  if (checkout_buf33 == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
-  checkout_buf33[0] = '\0';
-  if (card_hex_str == nullptr) return QUABEL_INVALID_CARD_DATA;
-  const simulator::DecodeResult result =
-      simulator::DecodeGuestCheckout(co_id, card_hex_str);
-  CopyOut(result.text, checkout_buf33, QUABEL_SHORT_BUFFER_SIZE);
-  return result.status;
-}
-
-QUABEL_API int QUABEL_CALL GetDLLVersion(char* version_buf257) {
-  if (version_buf257 == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
-  return CopyOutGb2312(kVersionText, version_buf257, QUABEL_TEXT_BUFFER_SIZE,
-                       QUABEL_OK);
-}
+// The control functions, one line each.
+#define SIMULATOR_CONTROL(name, ...) \
+  Control<&simulator::Device::name>(#name __VA_OPT__(, ) __VA_ARGS__)
 
 QUABEL_API int QUABEL_CALL QuabelSim_DeckSize(void) {
-  State& state = TheState();
-  std::lock_guard lock(state.mutex);
-  return state.encoder.DeckSize();
+  return SIMULATOR_CONTROL(QuabelSim_DeckSize);
 }
-
 QUABEL_API int QUABEL_CALL QuabelSim_CardName(int index, char* buf, int size) {
-  State& state = TheState();
-  std::lock_guard lock(state.mutex);
-  const simulator::DeckEntry* entry = state.encoder.Entry(index);
-  if (entry == nullptr) return QUABEL_SIM_BAD_DECK_INDEX;
-  return CopyUtf8Bounded(entry->name, buf, size);
+  return SIMULATOR_CONTROL(QuabelSim_CardName, index, buf, size);
 }
-
 QUABEL_API int QUABEL_CALL QuabelSim_CardData(int index, char* buf, int size) {
-  State& state = TheState();
-  std::lock_guard lock(state.mutex);
-  const simulator::DeckEntry* entry = state.encoder.Entry(index);
-  if (entry == nullptr) return QUABEL_SIM_BAD_DECK_INDEX;
-  return CopyUtf8Bounded(simulator::EncodeCard(entry->card), buf, size);
+  return SIMULATOR_CONTROL(QuabelSim_CardData, index, buf, size);
 }
-
 QUABEL_API int QUABEL_CALL QuabelSim_CardInField(void) {
-  State& state = TheState();
-  std::lock_guard lock(state.mutex);
-  return state.encoder.CardInField();
+  return SIMULATOR_CONTROL(QuabelSim_CardInField);
 }
-
 QUABEL_API int QUABEL_CALL QuabelSim_PutCard(int index) {
-  State& state = TheState();
-  std::lock_guard lock(state.mutex);
-  if (!state.encoder.PutCard(index)) return QUABEL_SIM_BAD_DECK_INDEX;
-  return QUABEL_OK;
+  return SIMULATOR_CONTROL(QuabelSim_PutCard, index);
 }
-
 QUABEL_API int QUABEL_CALL QuabelSim_SetReadFails(int on) {
-  State& state = TheState();
-  std::lock_guard lock(state.mutex);
-  state.encoder.SetReadFails(on != 0);
-  return QUABEL_OK;
+  return SIMULATOR_CONTROL(QuabelSim_SetReadFails, on);
 }
-
 QUABEL_API int QUABEL_CALL QuabelSim_ReadFails(void) {
-  State& state = TheState();
-  std::lock_guard lock(state.mutex);
-  return state.encoder.read_fails() ? 1 : 0;
+  return SIMULATOR_CONTROL(QuabelSim_ReadFails);
 }
-
+QUABEL_API int QUABEL_CALL QuabelSim_SetSlow(int ms) {
+  return SIMULATOR_CONTROL(QuabelSim_SetSlow, ms);
+}
+QUABEL_API int QUABEL_CALL QuabelSim_Slow(void) {
+  return SIMULATOR_CONTROL(QuabelSim_Slow);
+}
+QUABEL_API int QUABEL_CALL QuabelSim_SetNoAnswer(int on) {
+  return SIMULATOR_CONTROL(QuabelSim_SetNoAnswer, on);
+}
+QUABEL_API int QUABEL_CALL QuabelSim_NoAnswer(void) {
+  return SIMULATOR_CONTROL(QuabelSim_NoAnswer);
+}
+// What a status means is this library's own knowledge, the same with or
+// without a host, so it is answered here: it works with no host too.
 QUABEL_API int QUABEL_CALL QuabelSim_StatusMeaning(const char* function,
                                                    int status, char* buf,
                                                    int size) {
-  if (function == nullptr) return CopyUtf8Bounded("", buf, size);
-  return CopyUtf8Bounded(simulator::StatusMeaning(function, status), buf, size);
-}
-
-QUABEL_API void QUABEL_CALL QuabelSim_Reset(void) {
   State& state = TheState();
   std::lock_guard lock(state.mutex);
-  state.encoder.Reset(platform::LocalNow());
+  return state.device.QuabelSim_StatusMeaning(function, status, buf, size);
 }
+QUABEL_API void QUABEL_CALL QuabelSim_Reset(void) {
+  SIMULATOR_CONTROL(QuabelSim_Reset);
+}
+QUABEL_API int QUABEL_CALL QuabelSim_FailNext(const char* function,
+                                              int status) {
+  return SIMULATOR_CONTROL(QuabelSim_FailNext, function, status);
+}
+QUABEL_API int QUABEL_CALL QuabelSim_PutData(const char* hex) {
+  return SIMULATOR_CONTROL(QuabelSim_PutData, hex);
+}
+
+#undef SIMULATOR_CONTROL
 
 }  // extern "C"

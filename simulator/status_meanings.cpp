@@ -92,6 +92,18 @@ const std::vector<Meaning>& Meanings() {
       {QUABEL_SIM_TEXT_NOT_ENCODABLE,
        {kRead, kVersion},
        "Internal: a text of ours had no GB2312 form"},
+      {QUABEL_SIM_NOT_CONNECTED,
+       {kOpen, kBuzzer, kRead, kWrite, kErase, kType, kLockNo, kETime,
+        kVersion},
+       "Encoder not connected: the desk's encoder host is not running, or "
+       "went away"},
+      {QUABEL_SIM_NO_SUCH_FUNCTION,
+       {"QuabelSim_FailNext"},
+       "Not one of the nine library functions"},
+      {QUABEL_SIM_BAD_CARD_DATA,
+       {"QuabelSim_PutData"},
+       "Not a card data string of the simulated encoder (length, characters, "
+       "checksum)"},
   };
   return kMeanings;
 }

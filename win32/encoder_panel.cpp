@@ -167,7 +167,19 @@ std::wstring AskSavePath(HWND owner) {
   dialog.lpstrDefExt = L"txt";
   dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST |
                  OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-  if (GetSaveFileNameW(&dialog) == 0) return {};
+  // Loaded on first use, not at start: the dialog brings the printing
+  // stack with it, megabytes that a program whose trace is never saved
+  // would carry for nothing.
+  static const auto kGetSaveFileName = [] {
+    HMODULE dialogs = LoadLibraryW(L"comdlg32.dll");
+    return dialogs == nullptr ? nullptr
+                              : reinterpret_cast<decltype(&GetSaveFileNameW)>(
+                                    reinterpret_cast<void*>(GetProcAddress(
+                                        dialogs, "GetSaveFileNameW")));
+  }();
+  if (kGetSaveFileName == nullptr || kGetSaveFileName(&dialog) == 0) {
+    return {};
+  }
   // Up to the first NUL: the buffer is larger than the path.
   file.resize(std::wcslen(file.c_str()));
   return file;

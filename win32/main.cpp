@@ -2,7 +2,9 @@
 
 #include "win32/program.h"
 
-int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/,
-                   LPSTR /*command_line*/, int /*show*/) {
+// The wide entry point, so that the C runtime splits the wide command line
+// (-municode): the ANSI one loses a Chinese path.
+int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/,
+                    LPWSTR /*command_line*/, int /*show*/) {
   return win32::RunProgram();
 }

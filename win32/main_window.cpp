@@ -9,6 +9,7 @@
 #include "platform/gb2312.h"
 #include "platform/system_time.h"
 #include "platform/wide_text.h"
+#include "win32/form_controls.h"
 #include "win32/wide.h"
 #include "win32/window_class.h"
 
@@ -34,57 +35,6 @@ void SetPickerTime(HWND picker, const SYSTEMTIME& time) {
                reinterpret_cast<LPARAM>(&time));
 }
 
-// The window class and style of each kind of control, as the toolkit the
-// window was designed with created them.
-struct NativeKind {
-  const wchar_t* window_class;
-  DWORD style;
-  DWORD ex_style;
-};
-
-NativeKind NativeKindOf(const form::Control& row) {
-  using form::ControlKind;
-  switch (row.kind) {
-    case ControlKind::kLabel: {
-      DWORD style = SS_NOPREFIX;
-      switch (row.horizontal) {
-        case form::HorizontalAlignment::kLeft:
-          style |= row.word_wrap ? SS_LEFT : SS_LEFTNOWORDWRAP;
-          break;
-        case form::HorizontalAlignment::kCentre:
-          style |= SS_CENTER;
-          break;
-        case form::HorizontalAlignment::kRight:
-          style |= SS_RIGHT;
-          break;
-      }
-      // Vertical centring holds one line only, which is what such labels
-      // carry.
-      if (row.vertical == form::VerticalAlignment::kCentre) {
-        style |= SS_CENTERIMAGE;
-      }
-      return {L"STATIC", style, 0};
-    }
-    case ControlKind::kGroupBox:
-      return {L"BUTTON", BS_GROUPBOX, WS_EX_CONTROLPARENT};
-    case ControlKind::kButton:
-    case ControlKind::kBitmapButton:
-      // Drawn by the window: a push button cannot otherwise take the text
-      // colour of its row.
-      return {L"BUTTON", BS_OWNERDRAW | WS_TABSTOP, 0};
-    case ControlKind::kEdit:
-      if (row.border == form::Border::kFlat) {
-        return {L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP | WS_BORDER, 0};
-      }
-      return {L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE};
-    case ControlKind::kDatePicker:
-      return {DATETIMEPICK_CLASSW, DTS_SHORTDATEFORMAT | WS_TABSTOP, 0};
-    case ControlKind::kTimePicker:
-      return {DATETIMEPICK_CLASSW, DTS_TIMEFORMAT | WS_TABSTOP, 0};
-  }
-  return {L"STATIC", 0, 0};
-}
-
 bool IsWindowOfClass(HWND window, const wchar_t* name) {
   std::array<wchar_t, 64> buffer{};
   GetClassNameW(window, buffer.data(), static_cast<int>(buffer.size()));
@@ -103,24 +53,7 @@ TForm1::TForm1(cardlib::CardLibrary& library, const platform::Clock& clock,
       clock_(clock),
       face_brush_(GetSysColorBrush(COLOR_BTNFACE)) {
   win32::RegisterFaceWindowClass(kWindowClass, DefWindowProcW);
-  // A dialog frame: caption and close box, no minimise or maximise box,
-  // fixed size.
-  constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-  constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  RECT frame{0, 0, form::kTForm1.client_width, form::kTForm1.client_height};
-  AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  // The frame as a whole is centred in the screen's work area.
-  RECT work{};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  const int left = work.left + ((work.right - work.left) - width) / 2;
-  const int top = work.top + ((work.bottom - work.top) - height) / 2;
-
-  const std::wstring caption = Widen(form::kTForm1.caption);
-  handle_ = CreateWindowExW(kExStyle, kWindowClass, caption.c_str(), kStyle,
-                            left, top, width, height, owner, nullptr,
-                            GetModuleHandleW(nullptr), nullptr);
+  handle_ = win32::CreateFormWindow(kWindowClass, owner);
   SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(handle_, GWLP_WNDPROC,
                     reinterpret_cast<LONG_PTR>(&TForm1::WindowProc));
@@ -145,19 +78,10 @@ void TForm1::CreateControls() {
   controls_.reserve(form::kTForm1Controls.size());
   int id = kFirstControlId;
   for (const form::Control& row : form::kTForm1Controls) {
-    const NativeKind native = NativeKindOf(row);
+    const win32::NativeKind native = win32::NativeKindOf(row);
     const Built* parent = row.parent.empty() ? nullptr : Find(row.parent);
     HWND parent_handle = parent == nullptr ? handle_ : parent->handle;
-    const std::wstring text = Widen(row.text);
-    HWND control = CreateWindowExW(
-        native.ex_style, native.window_class, text.c_str(),
-        WS_CHILD | WS_VISIBLE | native.style, row.place.left, row.place.top,
-        row.place.width, row.place.height, parent_handle,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)),
-        GetModuleHandleW(nullptr), nullptr);
-    // A later control lies above an earlier one where they overlap.
-    SetWindowPos(control, HWND_TOP, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    HWND control = win32::CreateFormControl(row, native, parent_handle, id++);
     Built built;
     built.row = &row;
     built.handle = control;
@@ -173,7 +97,9 @@ void TForm1::CreateControls() {
       SetWindowSubclass(control, &TForm1::ForwardingProc, 1,
                         reinterpret_cast<DWORD_PTR>(this));
     }
-    if (row.kind == form::ControlKind::kEdit) built.accepted_text = text;
+    if (row.kind == form::ControlKind::kEdit) {
+      built.accepted_text = Widen(row.text);
+    }
     if (row.kind == form::ControlKind::kDatePicker) {
       std::array<SYSTEMTIME, 2> range{};
       range[1].wYear = static_cast<WORD>(row.latest_date.year);
@@ -207,13 +133,7 @@ HFONT TForm1::FontFor(const form::Font& font) {
          (font.underline ? L"u" : L"");
   auto found = fonts_.find(key);
   if (found != fonts_.end()) return found->second;
-  const std::wstring face = Widen(font.face);
-  // A negative height asks for the character height, not the cell's.
-  HFONT created =
-      CreateFontW(-font.pixel_height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL,
-                  FALSE, font.underline ? TRUE : FALSE, FALSE, GB2312_CHARSET,
-                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                  DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+  HFONT created = win32::CreateFormFont(font);
   fonts_.emplace(std::move(key), created);
   return created;
 }
@@ -238,13 +158,19 @@ TForm1::Built* TForm1::Find(HWND handle) {
 }
 
 void TForm1::Show() {
-  ShowWindow(handle_, SW_SHOW);
-  UpdateWindow(handle_);
+  // As in the design's toolkit, FormShow runs before the window shows, so
+  // the first paint already carries what it sets.
   if (!shown_before_) {
     shown_before_ = true;
     FormShow();
   }
-  if (HWND first = Control(form::TabOrder().front())) SetFocus(first);
+  // Focused while still hidden, the first button wears its focus outline in
+  // the first paint instead of being drawn once more on top of it.
+  HWND first = Control(form::TabOrder().front());
+  if (first != nullptr) SetFocus(first);
+  ShowWindow(handle_, SW_SHOW);
+  if (first != nullptr && GetFocus() != first) SetFocus(first);
+  UpdateWindow(handle_);
 }
 
 bool TForm1::HandleTabKey(const MSG& message) {

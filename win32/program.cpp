@@ -1,10 +1,9 @@
 #include "win32/program.h"
 
 #include <windows.h>
-// After windows.h, which it needs.
-#include <shellapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,9 +15,11 @@
 #include "options/program_start.h"
 #include "platform/local_clock.h"
 #include "platform/wide_text.h"
+#include "win32/call_runner.h"
 #include "win32/encoder_panel.h"
 #include "win32/main_window.h"
 #include "win32/wide.h"
+#include "win32/window_class.h"
 
 namespace win32 {
 namespace {
@@ -56,16 +57,15 @@ HWND CreateApplicationWindow() {
       nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
-// The program's arguments as UTF-8, split as the C runtime would split
-// them, from the wide command line: the ANSI one loses a Chinese path.
+// The program's arguments as UTF-8, as the C runtime split the wide
+// command line for wWinMain. Taken from there rather than from the shell's
+// CommandLineToArgvW, whose DLL and its dependencies would cost the program
+// a megabyte for this alone.
 std::vector<std::string> Arguments() {
-  int count = 0;
-  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> arguments;
-  for (int i = 0; wide != nullptr && i < count; ++i) {
-    arguments.push_back(platform::Utf8FromWide(wide[i]));
+  for (int i = 0; __wargv != nullptr && i < __argc; ++i) {
+    arguments.push_back(platform::Utf8FromWide(__wargv[i]));
   }
-  LocalFree(static_cast<HLOCAL>(wide));
   return arguments;
 }
 
@@ -130,9 +130,14 @@ int RunProgram() {
   {
     // NOLINTNEXTLINE(readability-identifier-naming)
     TForm1 Form1(library, clock, application);
+    // Every call off the window's thread, so a slow encoder never freezes it.
+    Win32CallRunner runner(Form1.Handle());
+    library.SetRunner(&runner);
     Form1.Show();
-    // The panel follows the main window, so the window the operator works
-    // in is up first; nothing can be clicked before the panel watches.
+    // The panel follows once the main window has painted, so the window the
+    // operator works in is up first. Clicks, keys and posted commands wait
+    // in the queue until then, so no library call escapes the trace.
+    PaintPendingWindows();
     const std::unique_ptr<EncoderPanel> panel =
         AttachEncoderPanel(library, *loaded, clock, application);
     // Where it would cover the main window, it waits for F12 instead; the

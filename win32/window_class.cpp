@@ -33,4 +33,18 @@ LRESULT PaintFace(HWND window, HDC dc) {
   return TRUE;
 }
 
+void PaintPendingWindows() {
+  // WM_PAINT stays queued until the window validates itself; every window
+  // here does, but a bound keeps a faulty one from holding the start.
+  constexpr int kMostMessages = 10000;
+  MSG message{};
+  for (int handled = 0;
+       handled < kMostMessages &&
+       PeekMessageW(&message, nullptr, 0, 0,
+                    PM_REMOVE | PM_QS_PAINT | PM_QS_SENDMESSAGE) != FALSE;
+       ++handled) {
+    DispatchMessageW(&message);
+  }
+}
+
 }  // namespace win32

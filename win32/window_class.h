@@ -1,5 +1,6 @@
 // What both of the program's windows need from the system alike: a window
-// class on the button face, and group boxes that paint their background.
+// class on the button face, group boxes that paint their background, and
+// a first paint before anything else.
 #ifndef WIN32_WINDOW_CLASS_H_
 #define WIN32_WINDOW_CLASS_H_
 
@@ -16,6 +17,11 @@ void RegisterFaceWindowClass(const wchar_t* name, WNDPROC procedure);
 // show whatever lay there before: fills its client area with the button
 // face. For a group box's WM_ERASEBKGND.
 LRESULT PaintFace(HWND window, HDC dc);
+
+// Paints every window of this thread that waits to be painted, and answers
+// what other threads send meanwhile; clicks, keys and posted messages stay
+// in the queue for the message loop.
+void PaintPendingWindows();
 
 }  // namespace win32
 

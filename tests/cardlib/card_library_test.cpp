@@ -4,10 +4,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "abi/quabel_calls.h"
+#include "cardlib/call_runner.h"
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
 #include "cardlib/library_text.h"
@@ -369,6 +371,55 @@ TEST(CardCallsTest, ProgramTextsCrossInGb2312OrNotAtAll) {
 }
 
 // --- The simulated encoder's controls -------------------------------------
+
+// Runs each call on a thread of its own, as the windows do, and says it
+// has not answered for two and then three seconds before it collects it.
+class ThreadRunner : public CallRunner {
+ public:
+  std::int32_t Run(std::string_view function,
+                   const std::function<std::int32_t()>& call,
+                   const std::function<void(int)>& unanswered) override {
+    functions.emplace_back(function);
+    std::future<std::int32_t> answer = std::async(std::launch::async, call);
+    unanswered(2);
+    unanswered(3);
+    return answer.get();
+  }
+  std::vector<std::string> functions;
+};
+
+TEST(CallRunnerTest, EveryCallGoesThroughTheRunnerAndIsTracedAsWaiting) {
+  fakes::FakeCardLibrary fake;
+  CardLibrary calls(fake.table());
+  RecordingObserver observer;
+  ThreadRunner runner;
+  calls.SetObserver(&observer);
+  calls.SetRunner(&runner);
+  std::array<char, kCardDataBufferSize> buffer{};
+  fake.read_card = {1, "READ FAILED"};
+  EXPECT_EQ(calls.ReadCard(1, buffer), 1);
+  EXPECT_STREQ(buffer.data(), "READ FAILED");
+  fake.initialize_usb = {0, ""};
+  EXPECT_EQ(calls.InitializeUsb(1), 0);
+
+  EXPECT_EQ(runner.functions,
+            (std::vector<std::string>{"ReadCard", "initializeUSB"}));
+  EXPECT_EQ(observer.events,
+            (std::vector<std::string>{
+                "ReadCard waited 2 s", "ReadCard waited 3 s",
+                "answered ReadCard", "initializeUSB waited 2 s",
+                "initializeUSB waited 3 s", "answered initializeUSB"}));
+  // A text that cannot be sent never reaches the runner.
+  EXPECT_FALSE(
+      calls.GuestCard(1, 2, 0, 1, 0, 0, "2501240915", "2501251234", "😀")
+          .called);
+  EXPECT_EQ(runner.functions.size(), 2u);
+}
+
+TEST(CallRunnerTest, UnansweredNoteNamesTheCallAndTheSeconds) {
+  EXPECT_EQ(UnansweredNote("GuestCard", 7),
+            "GuestCard 未应答，已等 7 秒[No answer for 7 s]");
+}
 
 TEST(SimulatorControlsTest, AreFoundOnlyInTheSimulatedEncoder) {
   LoadResult simulator = LoadCardLibrary(SIMULATED_ENCODER);

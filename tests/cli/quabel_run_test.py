@@ -123,6 +123,27 @@ def simulator():
     check(opens == [3, 9], "opened once, and again after the reset")
 
 
+def faults():
+    """The slow fault holds each call until its time is up, and the call
+    answers as without it; hang off and slow 0 clear both faults."""
+    script = "sim slow 300\nsim hang off\nversion\nsim slow 0\nversion\n"
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "desk.quabel")
+        with open(path, "w", encoding="utf-8") as file:
+            file.write(script)
+        status, out, err = run("--json", "--script", path)
+    check(status == 0, f"exit 0, not {status}: {err}")
+    made = calls(out)
+    check(made[0] == {"sim": "slow", "ms": 300, "line": 1}, f"{made[0]}")
+    check(made[1] == {"sim": "hang", "on": False, "line": 2}, f"{made[1]}")
+    versions = [c for c in made if c.get("function") == "GetDLLVersion"]
+    check([v["status"] for v in versions] == [0, 0], "both calls answer")
+    check(versions[0]["outputs"] == versions[1]["outputs"], "the same answer")
+    check(versions[0]["ms"] >= 300, "the slow call took its time")
+    status, out, err = run("sim", "slow", "-5")
+    check(status == 2 and "slow '-5'" in err, f"slow -5 refused: {err}")
+
+
 def mistakes():
     for args, status, words in [
             (["--library", "/nonexistent/libQuabel.so", "read"], 3,
@@ -156,7 +177,8 @@ def encoding():
 
 
 CASES = {"first-use": first_use, "guest-then-lock-no": guest_then_lock_no,
-         "simulator": simulator, "mistakes": mistakes, "encoding": encoding}
+         "simulator": simulator, "faults": faults, "mistakes": mistakes,
+         "encoding": encoding}
 
 if __name__ == "__main__":
     try:

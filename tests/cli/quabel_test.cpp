@@ -257,6 +257,9 @@ INSTANTIATE_TEST_SUITE_P(
         MistakeCase{"SimReadFailsMaybe",
                     {"sim", "read-fails", "maybe"},
                     "say on or off"},
+        MistakeCase{"SimSlowNegative", {"sim", "slow", "-1"}, "slow '-1'"},
+        MistakeCase{"SimSlowWithout", {"sim", "slow"}, "takes one word"},
+        MistakeCase{"SimHangMaybe", {"sim", "hang", "maybe"}, "say on or off"},
         MistakeCase{
             "SimResetWithMore", {"sim", "reset", "now"}, "takes nothing more"}),
     [](const auto& info) { return info.param.name; });

@@ -1,5 +1,6 @@
 # Fails unless the library exports exactly the nine card functions and the
-# QuabelSim_ controls, under their bare names. Run as
+# QuabelSim_ controls (or the names in EXPECTED, comma-separated), under
+# their bare names. Run as
 #   cmake -DNM=... -DLIBRARY=... -P this file        (ELF: the dynamic symbols)
 #   cmake -DOBJDUMP=... -DLIBRARY=... -P this file   (DLL: the export table)
 set(exported "")
@@ -37,12 +38,18 @@ else()
   endforeach()
 endif()
 list(SORT exported)
-set(expected
-  Buzzer CardErase GetCardTypeByCardDataStr GetDLLVersion
-  GetGuestETimeByCardDataStr GetGuestLockNoByCardDataStr GuestCard
-  QuabelSim_CardData QuabelSim_CardInField QuabelSim_CardName
-  QuabelSim_DeckSize QuabelSim_PutCard QuabelSim_ReadFails QuabelSim_Reset
-  QuabelSim_SetReadFails QuabelSim_StatusMeaning ReadCard initializeUSB)
+if(DEFINED EXPECTED)
+  string(REPLACE "," ";" expected "${EXPECTED}")
+else()
+  set(expected
+    Buzzer CardErase GetCardTypeByCardDataStr GetDLLVersion
+    GetGuestETimeByCardDataStr GetGuestLockNoByCardDataStr GuestCard
+    QuabelSim_CardData QuabelSim_CardInField QuabelSim_CardName
+    QuabelSim_DeckSize QuabelSim_FailNext QuabelSim_PutCard QuabelSim_PutData
+    QuabelSim_ReadFails QuabelSim_Reset
+    QuabelSim_SetReadFails QuabelSim_StatusMeaning ReadCard initializeUSB
+    QuabelSim_SetSlow QuabelSim_Slow QuabelSim_SetNoAnswer QuabelSim_NoAnswer)
+endif()
 list(SORT expected)
 if(NOT exported STREQUAL expected)
   message(FATAL_ERROR "exported: ${exported}\nexpected: ${expected}")

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <map>
 #include <set>
 #include <string>
@@ -40,6 +42,13 @@ long HotelIdOf(const std::string& card) {
   const long high = std::stol(Field(card, 9, 10), nullptr, 16);
   const long low = std::stol(Field(card, 11, 14), nullptr, 16);
   return high * 65536 + low % 16384;
+}
+
+// A card string in lower case: the same digits, yet not what the encoder
+// writes.
+std::string Lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(c));
+  return text;
 }
 
 struct WriteResult {
@@ -516,6 +525,65 @@ TEST_F(SimulatorTest, PutCardRefusesIndicesOutsideTheDeck) {
   }
 }
 
+TEST_F(SimulatorTest, FailNextFailsOnlyTheNextCallOfThatFunction) {
+  OpenPort();
+  const std::string card = ReadOk();
+  ASSERT_EQ(QuabelSim_FailNext("ReadCard", 42), 0);
+  std::string lock;
+  EXPECT_EQ(LockNo(kDemoHotel, card.c_str(), &lock), 0);  // another function
+  char buf[QUABEL_CARD_DATA_BUFFER_SIZE] = "";
+  EXPECT_EQ(ReadCard(kPort, buf), 42);
+  EXPECT_STREQ(buf, "");  // nothing was read
+  EXPECT_EQ(ReadOk(), card);
+
+  ASSERT_EQ(QuabelSim_FailNext("GuestCard", QUABEL_SIM_NO_CARD), 0);
+  QuabelSim_Reset();  // a reset clears the fault too
+  OpenPort();
+  EXPECT_EQ(Write(kDemoHotel, "0101").status, 0);
+}
+
+TEST_F(SimulatorTest, FailNextNamesOneOfTheNine) {
+  for (const char* function : {"readcard", "QuabelSim_PutCard", "",
+                               static_cast<const char*>(nullptr)}) {
+    EXPECT_EQ(QuabelSim_FailNext(function, 1), QUABEL_SIM_NO_SUCH_FUNCTION)
+        << (function == nullptr ? "null" : function);
+  }
+}
+
+TEST_F(SimulatorTest, PutDataLaysACardKeptFromAnEarlierRead) {
+  OpenPort();
+  ASSERT_EQ(Write(kDemoHotel, "ABC9").status, 0);
+  const std::string kept = ReadOk();
+  QuabelSim_Reset();
+  OpenPort();
+
+  ASSERT_EQ(QuabelSim_PutData(kept.c_str()), 0);
+  EXPECT_EQ(QuabelSim_DeckSize(), 7);
+  EXPECT_EQ(QuabelSim_CardInField(), 6);
+  EXPECT_EQ(ReadOk(), kept);
+  EXPECT_EQ(DeckData(6), kept);
+  // The next card laid from data takes the same place.
+  ASSERT_EQ(QuabelSim_PutData(DeckData(kBlankCard).c_str()), 0);
+  EXPECT_EQ(QuabelSim_DeckSize(), 7);
+  EXPECT_EQ(ReadOk(), DeckData(kBlankCard));
+
+  QuabelSim_Reset();
+  EXPECT_EQ(QuabelSim_DeckSize(), 6);
+}
+
+TEST_F(SimulatorTest, PutDataRefusesWhatIsNotACardString) {
+  std::string corrupted = DeckData(kBlankCard);
+  corrupted[20] = corrupted[20] == '0' ? '1' : '0';
+  for (const std::string& text :
+       {corrupted, std::string("A501"), std::string(), Lowered(DeckData(0))}) {
+    EXPECT_EQ(QuabelSim_PutData(text.c_str()), QUABEL_SIM_BAD_CARD_DATA)
+        << text;
+  }
+  EXPECT_EQ(QuabelSim_PutData(nullptr), QUABEL_SIM_BAD_CARD_DATA);
+  EXPECT_EQ(QuabelSim_DeckSize(), 6);
+  EXPECT_EQ(QuabelSim_CardInField(), kStartCard);
+}
+
 TEST_F(SimulatorTest, CardNamesAreChineseWithTheEnglishNameInBrackets) {
   const std::vector<std::string> english = {
       "[Start guest card]",         "[Blank card]",
@@ -665,6 +733,81 @@ TEST_F(SimulatorTest, StatusMeaningsAreTheReadmesWordForWord) {
   }
   EXPECT_EQ(Meaning("NoSuchFunction", 0), "");
   EXPECT_EQ(QuabelSim_StatusMeaning(nullptr, 0, nullptr, 0), 0);
+}
+
+// The slow and no-answer faults hold the nine calls, never the control
+// functions: a tester clears the fault from another thread while a call
+// waits, and the held call then answers as usual.
+struct HeldCallCase {
+  std::string name;
+  void (*set_fault)();
+  void (*clear_fault)();
+  int status;  // what the held read answers: a reset closes the port
+};
+
+class HeldCallTest : public SimulatorTest,
+                     public ::testing::WithParamInterface<HeldCallCase> {};
+
+TEST_P(HeldCallTest, AnswersOnceTheFaultIsCleared) {
+  OpenPort();
+  GetParam().set_fault();
+  std::future<int> read = std::async(std::launch::async, [] {
+    char buf[QUABEL_CARD_DATA_BUFFER_SIZE] = {};
+    return ReadCard(kPort, buf);
+  });
+  // Held: however long it was given, the call has not answered. Meanwhile
+  // every control function answers.
+  EXPECT_EQ(read.wait_for(std::chrono::milliseconds(300)),
+            std::future_status::timeout);
+  EXPECT_EQ(QuabelSim_CardInField(), kStartCard);
+  EXPECT_EQ(QuabelSim_PutCard(kStartCard), 0);
+  EXPECT_TRUE(QuabelSim_Slow() != 0 || QuabelSim_NoAnswer() != 0);
+
+  GetParam().clear_fault();
+  EXPECT_EQ(read.get(), GetParam().status);
+  EXPECT_EQ(QuabelSim_Slow(), 0);
+  EXPECT_EQ(QuabelSim_NoAnswer(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, HeldCallTest,
+    ::testing::Values(
+        HeldCallCase{"NoAnswerSwitchedOff", [] { QuabelSim_SetNoAnswer(1); },
+                     [] { QuabelSim_SetNoAnswer(0); }, QUABEL_OK},
+        HeldCallCase{"NoAnswerReset", [] { QuabelSim_SetNoAnswer(1); },
+                     [] { QuabelSim_Reset(); }, QUABEL_SIM_PORT_NOT_OPEN},
+        HeldCallCase{"SlowCleared", [] { QuabelSim_SetSlow(600000); },
+                     [] { QuabelSim_SetSlow(0); }, QUABEL_OK},
+        HeldCallCase{"SlowReset", [] { QuabelSim_SetSlow(600000); },
+                     [] { QuabelSim_Reset(); }, QUABEL_SIM_PORT_NOT_OPEN}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(SimulatorTest, SlowCallAnswersAfterItsDelay) {
+  OpenPort();
+  EXPECT_EQ(QuabelSim_SetSlow(250), 0);
+  EXPECT_EQ(QuabelSim_Slow(), 250);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(Buzzer(kPort, 10), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - started,
+            std::chrono::milliseconds(250));
+  // Anything below 1 ms clears it.
+  EXPECT_EQ(QuabelSim_SetSlow(-5), 0);
+  EXPECT_EQ(QuabelSim_Slow(), 0);
+}
+
+TEST_F(SimulatorTest, CallsWaitTheirTurnBehindAHeldCall) {
+  OpenPort();
+  QuabelSim_SetNoAnswer(1);
+  std::future<int> first =
+      std::async(std::launch::async, [] { return Buzzer(kPort, 10); });
+  std::future<int> second =
+      std::async(std::launch::async, [] { return initializeUSB(2); });
+  EXPECT_EQ(second.wait_for(std::chrono::milliseconds(300)),
+            std::future_status::timeout);
+  EXPECT_EQ(QuabelSim_NoAnswer(), 1);
+  QuabelSim_SetNoAnswer(0);
+  EXPECT_EQ(first.get(), 0);
+  EXPECT_EQ(second.get(), QUABEL_SIM_NO_SUCH_PORT);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "tests/fixtures/recording_ui.h"
 #include "tests/win32/class_name.h"
 #include "win32/wide.h"
+#include "win32/window_class.h"
 
 namespace {
 
@@ -203,6 +204,31 @@ TEST_F(Win32MainWindowTest, ShowingSetsTheDefaults) {
   EXPECT_EQ(range[1].wMonth, 12);
   EXPECT_EQ(range[1].wDay, 31);
   (void)format;
+}
+
+// The program paints the window before it builds the encoder panel; what
+// the operator sends meanwhile must wait, or a call could escape the trace.
+TEST_F(Win32MainWindowTest, FirstPaintLeavesPostedMessagesQueued) {
+  HWND open_port = Control("Button1");
+  EXPECT_EQ(GetFocus(), open_port) << "the first tab stop has the focus";
+  PostMessageW(open_port, BM_CLICK, 0, 0);
+  constexpr UINT kMarker = WM_APP + 7;
+  PostMessageW(window_->Handle(), kMarker, 0, 0);
+
+  win32::PaintPendingWindows();
+
+  EXPECT_EQ(GetUpdateRect(window_->Handle(), nullptr, FALSE), FALSE);
+  for (const form::Control& row : form::kTForm1Controls) {
+    EXPECT_EQ(GetUpdateRect(Control(row.name), nullptr, FALSE), FALSE)
+        << row.name << " still waits to be painted";
+  }
+  EXPECT_TRUE(fake_.calls.empty()) << "the click ran before the loop";
+  MSG message{};
+  EXPECT_NE(PeekMessageW(&message, open_port, BM_CLICK, BM_CLICK, PM_NOREMOVE),
+            FALSE);
+  EXPECT_NE(
+      PeekMessageW(&message, window_->Handle(), kMarker, kMarker, PM_NOREMOVE),
+      FALSE);
 }
 
 TEST_F(Win32MainWindowTest, EachButtonReachesItsLibraryFunctionLast) {

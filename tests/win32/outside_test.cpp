@@ -17,139 +17,18 @@
 
 #include "platform/wide_text.h"
 #include "tests/win32/class_name.h"
+#include "tests/win32/outside_driver.h"
 
 namespace {
 
+using win32_test::BesideThisProgram;
+using win32_test::ChildrenOf;
+using win32_test::ChildWithText;
 using win32_test::ClassOf;
-
-using namespace std::chrono_literals;
-
-constexpr auto kPatience = 30s;
-
-std::wstring BesideThisProgram(const wchar_t* name) {
-  std::array<wchar_t, MAX_PATH> path{};
-  const DWORD length =
-      GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-  std::wstring folder(path.data(), length);
-  folder.resize(folder.find_last_of(L"\\/") + 1);
-  return folder + name;
-}
-
-// Text of a window of another process. WM_GETTEXT is marshalled across
-// processes; GetWindowTextW would not read another process's edit box.
-std::string TextOf(HWND window) {
-  std::array<wchar_t, 512> buffer{};
-  DWORD_PTR length = 0;
-  SendMessageTimeoutW(window, WM_GETTEXT, buffer.size(),
-                      reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
-                      20000, &length);
-  return platform::Utf8FromWide(
-      std::wstring_view(buffer.data(), static_cast<std::size_t>(length)));
-}
-
-struct WindowSearch {
-  DWORD process_id = 0;
-  std::vector<HWND> found;
-};
-
-// Plain functions, not lambdas: on 32-bit Windows an enumeration callback
-// must be __stdcall.
-BOOL CALLBACK CollectVisibleOfProcess(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<WindowSearch*>(data);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner == search->process_id && IsWindowVisible(window)) {
-    search->found.push_back(window);
-  }
-  return TRUE;
-}
-
-BOOL CALLBACK CollectChild(HWND child, LPARAM data) {
-  reinterpret_cast<std::vector<HWND>*>(data)->push_back(child);
-  return TRUE;
-}
-
-std::vector<HWND> TopLevelWindowsOf(DWORD process_id) {
-  WindowSearch search{process_id, {}};
-  EnumWindows(CollectVisibleOfProcess, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-std::vector<HWND> ChildrenOf(HWND window) {
-  std::vector<HWND> children;
-  EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&children));
-  return children;
-}
-
-// Polls until `find` gives a window or patience runs out.
-HWND WaitFor(const std::function<HWND()>& find) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (HWND found = find()) return found;
-    std::this_thread::sleep_for(50ms);
-  }
-  return nullptr;
-}
-
-class RunningProgram {
- public:
-  // `arguments` as they follow the program's name on its command line.
-  explicit RunningProgram(std::string_view arguments = {}) {
-    std::wstring command =
-        L"\"" + BesideThisProgram(L"lockcard_demo.exe") + L"\"";
-    if (!arguments.empty()) {
-      command += L" " + platform::WideFromUtf8(arguments).value_or(L"");
-    }
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
-                              0, nullptr, nullptr, &startup, &process_) != 0;
-  }
-  ~RunningProgram() {
-    if (!started_) return;
-    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
-      TerminateProcess(process_.hProcess, 99);
-    }
-    CloseHandle(process_.hThread);
-    CloseHandle(process_.hProcess);
-  }
-  RunningProgram(const RunningProgram&) = delete;
-  RunningProgram& operator=(const RunningProgram&) = delete;
-
-  bool started() const { return started_; }
-  DWORD id() const { return process_.dwProcessId; }
-
-  HWND FindTopLevel(std::string_view window_class, std::string_view caption) {
-    return WaitFor([&]() -> HWND {
-      for (HWND window : TopLevelWindowsOf(id())) {
-        if (ClassOf(window) == window_class && TextOf(window) == caption) {
-          return window;
-        }
-      }
-      return nullptr;
-    });
-  }
-
-  void WaitUntilIdle() {
-    WaitForInputIdle(
-        process_.hProcess,
-        static_cast<DWORD>(std::chrono::milliseconds(kPatience).count()));
-  }
-
-  // The exit status, or -1 when it has not ended in time.
-  long WaitForExit() {
-    if (WaitForSingleObject(process_.hProcess, 30000) != WAIT_OBJECT_0) {
-      return -1;
-    }
-    DWORD status = 0;
-    GetExitCodeProcess(process_.hProcess, &status);
-    return static_cast<long>(status);
-  }
-
- private:
-  bool started_ = false;
-  PROCESS_INFORMATION process_{};
-};
+using win32_test::RunningProgram;
+using win32_test::TextOf;
+using win32_test::TopLevelWindowsOf;
+using win32_test::WaitFor;
 
 // Keeps a picture of the screen area of `windows` as a 24-bit BMP in the
 // build's artifacts folder, for a person to look at; not checked.
@@ -201,13 +80,6 @@ void ShootScreen(std::initializer_list<HWND> windows, const wchar_t* name) {
   WriteFile(file, pixels.data(), static_cast<DWORD>(pixels.size()), &written,
             nullptr);
   CloseHandle(file);
-}
-
-HWND ChildWithText(HWND window, std::string_view text) {
-  for (HWND child : ChildrenOf(window)) {
-    if (TextOf(child) == text) return child;
-  }
-  return nullptr;
 }
 
 TEST(OutsideTest, OpenThePortReadTheBoxAndLeave) {

@@ -1,0 +1,361 @@
+#include "app/monitor_window.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "abi/quabel_calls.h"
+#include "app/qt_text.h"
+#include "monitor/call_export.h"
+#include "monitor/monitor_texts.h"
+#include "panel/panel_texts.h"
+
+namespace app {
+namespace {
+
+// Enough for a long day at the desk; beyond it the oldest calls go.
+constexpr std::size_t kCallLimit = 20000;
+constexpr int kSequenceRole = Qt::UserRole + 1;
+constexpr int kAllProcesses = 0;
+
+QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+
+QString TimeOfDay(const platform::LocalDateTime& at) {
+  return QString::asprintf("%02d:%02d:%02d.%03d", at.hour, at.minute, at.second,
+                           at.millisecond);
+}
+
+QLabel* LabelFor(std::string_view text, QWidget* buddy, QWidget* parent) {
+  auto* label = new QLabel(FromUtf8(text), parent);
+  label->setBuddy(buddy);
+  return label;
+}
+
+QPlainTextEdit* FixedText(QWidget* parent, const char* name) {
+  auto* text = new QPlainTextEdit(parent);
+  text->setObjectName(QString::fromLatin1(name));
+  text->setReadOnly(true);
+  text->setLineWrapMode(QPlainTextEdit::NoWrap);
+  text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  return text;
+}
+
+QPushButton* Button(std::string_view text, const char* name, QWidget* parent) {
+  auto* button = new QPushButton(FromUtf8(text), parent);
+  button->setObjectName(QString::fromLatin1(name));
+  return button;
+}
+
+}  // namespace
+
+MonitorWindow::MonitorWindow(desk::Host& host, monitor::MonitorFeed& feed,
+                             const std::string& host_name)
+    : QWidget(nullptr, Qt::Window),
+      host_(host),
+      feed_(feed),
+      history_(kCallLimit) {
+  setObjectName(QStringLiteral("EncoderMonitor"));
+  setWindowTitle(FromUtf8(monitor::kMonitorTitle) + QStringLiteral(" — ") +
+                 Utf8(host_name));
+  choose_save_path_ = [this] {
+    const QString json =
+        FromUtf8(monitor::kJsonLinesFilesName) + QStringLiteral(" (*.jsonl)");
+    const QString text =
+        FromUtf8(panel::kTextFilesName) + QStringLiteral(" (*.txt)");
+    return QFileDialog::getSaveFileName(
+        this, FromUtf8(monitor::kSaveDialogTitle),
+        FromUtf8(monitor::kSaveFileName), json + QStringLiteral(";;") + text);
+  };
+
+  auto* columns = new QHBoxLayout(this);
+  auto* trace = new QWidget(this);
+  auto* faults = new QWidget(this);
+  CreateTrace(*trace);
+  CreateFaults(*faults);
+  columns->addWidget(trace, 1);
+  columns->addWidget(faults, 0);
+  // The trace takes what the faults, a narrow column, leave.
+  faults->setMaximumWidth(fontMetrics().averageCharWidth() * 44);
+
+  auto* place = new QLabel(FromUtf8(monitor::kHostText) + Utf8(host_name) +
+                               QStringLiteral("\n") +
+                               QString::fromStdString(host_.socket_path()),
+                           faults);
+  place->setObjectName(QStringLiteral("HostPlace"));
+  place->setWordWrap(true);
+  place->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  static_cast<QVBoxLayout*>(faults->layout())->insertWidget(0, place);
+
+  feed_.SetWake([this] {
+    QMetaObject::invokeMethod(this, &MonitorWindow::TakeCalls,
+                              Qt::QueuedConnection);
+  });
+  resize(1100, 640);
+}
+
+void MonitorWindow::CreateTrace(QWidget& column) {
+  auto* layout = new QVBoxLayout(&column);
+  layout->setContentsMargins(0, 0, 0, 0);
+
+  processes_ = new QComboBox(&column);
+  processes_->setObjectName(QStringLiteral("ProcessFilter"));
+  processes_->addItem(FromUtf8(monitor::kAllProcessesText), kAllProcesses);
+  connect(processes_, &QComboBox::activated, this, [this] { ShowCalls(); });
+  auto* filter_row = new QHBoxLayout;
+  filter_row->addWidget(
+      LabelFor(monitor::kProcessFilterText, processes_, &column));
+  filter_row->addWidget(processes_, 1);
+  layout->addLayout(filter_row);
+
+  calls_ = new QTableWidget(0, monitor::kCallColumns.size(), &column);
+  calls_->setObjectName(QStringLiteral("Calls"));
+  QStringList headers;
+  for (std::string_view header : monitor::kCallColumns) {
+    headers << FromUtf8(header);
+  }
+  calls_->setHorizontalHeaderLabels(headers);
+  calls_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  calls_->setSelectionMode(QAbstractItemView::SingleSelection);
+  calls_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  calls_->verticalHeader()->setVisible(false);
+  // Each column as wide as its header; the status and its meaning, which
+  // can be long, take the rest.
+  calls_->horizontalHeader()->setSectionResizeMode(
+      QHeaderView::ResizeToContents);
+  calls_->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+  connect(calls_, &QTableWidget::itemSelectionChanged, this,
+          [this] { ShowSelected(); });
+  layout->addWidget(LabelFor(monitor::kCallsText, calls_, &column));
+  layout->addWidget(calls_, 3);
+
+  details_ = FixedText(&column, "CallDetails");
+  layout->addWidget(new QLabel(FromUtf8(monitor::kDetailsText), &column));
+  layout->addWidget(details_, 2);
+
+  auto* buttons = new QHBoxLayout;
+  QPushButton* save = Button(panel::kSaveText, "SaveCalls", &column);
+  QPushButton* copy = Button(panel::kCopyText, "CopyCalls", &column);
+  QPushButton* clear = Button(panel::kClearText, "ClearCalls", &column);
+  connect(save, &QPushButton::clicked, this, [this] { Save(); });
+  connect(copy, &QPushButton::clicked, this, [this] { Copy(); });
+  connect(clear, &QPushButton::clicked, this, [this] { Clear(); });
+  buttons->addWidget(save);
+  buttons->addWidget(copy);
+  buttons->addWidget(clear);
+  buttons->addStretch(1);
+  layout->addLayout(buttons);
+
+  summary_ = FixedText(&column, "Summary");
+  layout->addWidget(new QLabel(FromUtf8(monitor::kSummaryText), &column));
+  layout->addWidget(summary_, 1);
+  UpdateSummary();
+}
+
+void MonitorWindow::CreateFaults(QWidget& column) {
+  auto* layout = new QVBoxLayout(&column);
+  layout->setContentsMargins(0, 0, 0, 0);
+
+  auto* fail = new QGroupBox(FromUtf8(monitor::kFaultGroupText), &column);
+  auto* fail_form = new QFormLayout(fail);
+  // The column is narrow: a label that does not fit goes above its field.
+  fail_form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+  fail_function_ = new QComboBox(fail);
+  fail_function_->setObjectName(QStringLiteral("FailFunction"));
+  for (const quabel::Function& function : quabel::kFunctions) {
+    fail_function_->addItem(FromUtf8(function.name));
+  }
+  fail_status_ = new QSpinBox(fail);
+  fail_status_->setObjectName(QStringLiteral("FailStatus"));
+  fail_status_->setRange(-9999, 9999);
+  fail_status_->setValue(1);
+  QPushButton* set = Button(monitor::kSetFailNextText, "SetFailNext", fail);
+  connect(set, &QPushButton::clicked, this, [this] { SetFailNext(); });
+  fail_form->addRow(FromUtf8(monitor::kFailNextText), fail_function_);
+  fail_form->addRow(LabelFor(monitor::kFailStatusText, fail_status_, fail),
+                    fail_status_);
+  fail_form->addRow(set);
+  layout->addWidget(fail);
+
+  auto* put = new QGroupBox(FromUtf8(monitor::kPutDataGroupText), &column);
+  auto* put_layout = new QVBoxLayout(put);
+  card_data_ = new QLineEdit(put);
+  card_data_->setObjectName(QStringLiteral("PutCardData"));
+  card_data_->setMaxLength(256);
+  QPushButton* lay = Button(monitor::kLayCardText, "LayCard", put);
+  connect(lay, &QPushButton::clicked, this, [this] { LayCard(); });
+  connect(card_data_, &QLineEdit::returnPressed, this, [this] { LayCard(); });
+  put_layout->addWidget(LabelFor(monitor::kPutDataText, card_data_, put));
+  put_layout->addWidget(card_data_);
+  put_layout->addWidget(lay);
+  layout->addWidget(put);
+
+  fault_result_ = new QLabel(&column);
+  fault_result_->setObjectName(QStringLiteral("FaultResult"));
+  fault_result_->setWordWrap(true);
+  layout->addWidget(fault_result_);
+  layout->addStretch(1);
+}
+
+void MonitorWindow::TakeCalls() {
+  std::vector<monitor::MonitoredCall> calls = feed_.TakeAll();
+  if (calls.empty()) return;
+  UpdateProcesses(calls);
+  const monitor::CallFilter filter = Filter();
+  const std::size_t first_new = history_.calls().size();
+  const std::size_t dropped = history_.Add(std::move(calls));
+  if (dropped > 0) {
+    ShowCalls();
+  } else {
+    const auto& all = history_.calls();
+    for (std::size_t i = first_new; i < all.size(); ++i) {
+      if (filter.Shows(all[i])) AddRow(all[i]);
+    }
+    calls_->scrollToBottom();
+  }
+  UpdateSummary();
+  if (on_calls_) on_calls_();
+}
+
+void MonitorWindow::AddRow(const monitor::MonitoredCall& call) {
+  const int row = calls_->rowCount();
+  calls_->insertRow(row);
+  QString status = QString::number(call.call.status);
+  if (call.meaning) status += QStringLiteral("  (") + Utf8(*call.meaning) + ')';
+  QString program = Utf8(call.program);
+  if (call.through_spy) {
+    program += QStringLiteral("  ") + FromUtf8(monitor::kThroughSpyShortText);
+  }
+  const QString cells[] = {TimeOfDay(call.at),
+                           QString::number(call.pid),
+                           program,
+                           Utf8(call.call.function),
+                           status,
+                           QString::number(call.ms, 'f', 3)};
+  for (int column = 0; column < static_cast<int>(std::size(cells)); ++column) {
+    auto* item = new QTableWidgetItem(cells[column]);
+    if (call.through_spy) item->setToolTip(FromUtf8(monitor::kThroughSpyText));
+    item->setData(kSequenceRole,
+                  QVariant::fromValue<qulonglong>(call.sequence));
+    calls_->setItem(row, column, item);
+  }
+}
+
+void MonitorWindow::ShowCalls() {
+  calls_->setRowCount(0);
+  details_->clear();
+  const monitor::CallFilter filter = Filter();
+  for (const monitor::MonitoredCall& call : history_.calls()) {
+    if (filter.Shows(call)) AddRow(call);
+  }
+  calls_->scrollToBottom();
+  UpdateSummary();
+}
+
+void MonitorWindow::ShowSelected() {
+  const QList<QTableWidgetItem*> selected = calls_->selectedItems();
+  if (selected.isEmpty()) {
+    details_->clear();
+    return;
+  }
+  const auto sequence = selected.front()->data(kSequenceRole).toULongLong();
+  const auto& all = history_.calls();
+  const auto found = std::lower_bound(
+      all.begin(), all.end(), sequence,
+      [](const monitor::MonitoredCall& call, std::uint64_t wanted) {
+        return call.sequence < wanted;
+      });
+  if (found == all.end() || found->sequence != sequence) return;
+  details_->setPlainText(Utf8(monitor::CallAsText(*found)));
+}
+
+void MonitorWindow::UpdateProcesses(
+    const std::vector<monitor::MonitoredCall>& calls) {
+  for (const monitor::MonitoredCall& call : calls) {
+    if (processes_->findData(call.pid) >= 0) continue;
+    processes_->addItem(
+        QString::number(call.pid) + QStringLiteral("  ") + Utf8(call.program),
+        call.pid);
+  }
+}
+
+monitor::CallFilter MonitorWindow::Filter() const {
+  const int pid = processes_->currentData().toInt();
+  if (pid == kAllProcesses) return {};
+  return {pid};
+}
+
+void MonitorWindow::UpdateSummary() {
+  summary_->setPlainText(Utf8(
+      monitor::SummaryText(monitor::Summarise(history_.calls(), Filter()))));
+}
+
+QString MonitorWindow::SummaryText() const { return summary_->toPlainText(); }
+
+void MonitorWindow::Save() {
+  const QString path = choose_save_path_();
+  if (path.isEmpty()) return;
+  const monitor::ExportFormat format =
+      path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)
+          ? monitor::ExportFormat::kText
+          : monitor::ExportFormat::kJsonLines;
+  const std::string text =
+      monitor::ExportCalls(history_.calls(), Filter(), format);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      file.write(text.data(), static_cast<qint64>(text.size())) !=
+          static_cast<qint64>(text.size())) {
+    fault_result_->setText(file.errorString());
+  }
+}
+
+void MonitorWindow::Copy() {
+  QApplication::clipboard()->setText(Utf8(monitor::ExportCalls(
+      history_.calls(), Filter(), monitor::ExportFormat::kText)));
+}
+
+void MonitorWindow::Clear() {
+  history_.Clear();
+  ShowCalls();
+}
+
+void MonitorWindow::SetFailNext() {
+  const std::string function = fail_function_->currentText().toStdString();
+  const int status = fail_status_->value();
+  int result = 0;
+  host_.WithDevice([&](simulator::Device& device) {
+    result = device.QuabelSim_FailNext(function.c_str(), status);
+  });
+  fault_result_->setText(QStringLiteral("QuabelSim_FailNext = ") +
+                         QString::number(result));
+}
+
+void MonitorWindow::LayCard() {
+  const std::string data = card_data_->text().trimmed().toStdString();
+  int result = 0;
+  host_.WithDevice([&](simulator::Device& device) {
+    result = device.QuabelSim_PutData(data.c_str());
+  });
+  fault_result_->setText(QStringLiteral("QuabelSim_PutData = ") +
+                         QString::number(result));
+  if (on_calls_) on_calls_();
+}
+
+}  // namespace app

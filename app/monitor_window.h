@@ -1,0 +1,85 @@
+// The encoder monitor's window: every call that every program on the desk
+// made into the desk's encoder, as a table with the selected call's lines
+// beneath it, a filter by process, a summary per function, and the faults
+// the encoder panel does not offer. The panel itself sits beside it, over
+// the same encoder.
+#ifndef APP_MONITOR_WINDOW_H_
+#define APP_MONITOR_WINDOW_H_
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "desk/host.h"
+#include "monitor/call_summary.h"
+#include "monitor/monitor_feed.h"
+#include "monitor/monitored_call.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QSpinBox;
+class QTableWidget;
+
+namespace app {
+
+class MonitorWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Shows what `feed` hands over and sets faults on `host`'s encoder.
+  MonitorWindow(desk::Host& host, monitor::MonitorFeed& feed,
+                const std::string& host_name);
+
+  // Called after new calls were shown: the encoder may have changed.
+  void SetOnCalls(std::function<void()> on_calls) {
+    on_calls_ = std::move(on_calls);
+  }
+  // Asks where to save; an empty answer saves nothing. A file dialog unless
+  // a test puts its own answer here.
+  void SetSavePathChooser(std::function<QString()> chooser) {
+    choose_save_path_ = std::move(chooser);
+  }
+
+  const monitor::CallHistory& history() const { return history_; }
+  QString SummaryText() const;
+
+  // Takes what waits in the feed into the table.
+  void TakeCalls();
+
+ private:
+  void CreateTrace(QWidget& column);
+  void CreateFaults(QWidget& column);
+  void ShowCalls();  // the table again, as the filter says
+  void AddRow(const monitor::MonitoredCall& call);
+  void ShowSelected();
+  void UpdateProcesses(const std::vector<monitor::MonitoredCall>& calls);
+  void UpdateSummary();
+  monitor::CallFilter Filter() const;
+  void Save();
+  void Copy();
+  void Clear();
+  void SetFailNext();
+  void LayCard();
+
+  desk::Host& host_;
+  monitor::MonitorFeed& feed_;
+  monitor::CallHistory history_;
+  std::function<void()> on_calls_;
+  std::function<QString()> choose_save_path_;
+  QComboBox* processes_ = nullptr;
+  QTableWidget* calls_ = nullptr;
+  QPlainTextEdit* details_ = nullptr;
+  QPlainTextEdit* summary_ = nullptr;
+  QComboBox* fail_function_ = nullptr;
+  QSpinBox* fail_status_ = nullptr;
+  QLineEdit* card_data_ = nullptr;
+  QLabel* fault_result_ = nullptr;
+};
+
+}  // namespace app
+
+#endif  // APP_MONITOR_WINDOW_H_

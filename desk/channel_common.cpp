@@ -1,0 +1,31 @@
+#include <algorithm>
+#include <cstdlib>
+
+#include "desk/channel.h"
+
+namespace desk {
+
+EncoderChoice ChooseEncoder(const char* quabel_encoder) {
+  EncoderChoice choice;
+  if (quabel_encoder == nullptr || *quabel_encoder == '\0') return choice;
+  if (std::string_view(quabel_encoder) == kPrivateChoice) {
+    choice.mode = EncoderChoice::Mode::kPrivate;
+    return choice;
+  }
+  choice.mode = EncoderChoice::Mode::kNamed;
+  choice.host_name = quabel_encoder;
+  return choice;
+}
+
+bool IsValidHostName(std::string_view name) {
+  if (name.empty() || name.size() > 64 || name.front() == '.' ||
+      name == kPrivateChoice) {
+    return false;
+  }
+  return std::ranges::all_of(name, [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+  });
+}
+
+}  // namespace desk

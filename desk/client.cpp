@@ -1,0 +1,140 @@
+#include "desk/client.h"
+
+#include <cstring>
+
+#include "abi/quabel_sim.h"
+
+namespace desk {
+namespace {
+
+// What the program sends for its arguments: inputs as they are, outputs
+// as their room (a code byte with what the caller left in it).
+Message CallRequest(quabel::FunctionId id,
+                    std::span<const quabel::RawArgument> raw) {
+  const quabel::Function& function = quabel::Describe(id);
+  Message request{MessageKind::kCall, 0, std::string(function.name), {}};
+  for (std::size_t i = 0; i < function.arguments.size(); ++i) {
+    const quabel::Argument& argument = function.arguments[i];
+    switch (argument.kind) {
+      case quabel::ArgumentKind::kNumber:
+        request.values.push_back(Value::Number(raw[i].number));
+        break;
+      case quabel::ArgumentKind::kText:
+        request.values.push_back(Value::Text(raw[i].text));
+        break;
+      case quabel::ArgumentKind::kBuffer:
+      case quabel::ArgumentKind::kCode: {
+        const auto size = static_cast<std::uint32_t>(argument.size);
+        if (raw[i].buffer == nullptr) {
+          request.values.push_back(Value::NullBuffer());
+        } else if (argument.kind == quabel::ArgumentKind::kCode) {
+          request.values.push_back(
+              Value::Buffer(size, std::string(raw[i].buffer, 1)));
+        } else {
+          request.values.push_back(Value::Buffer(size));
+        }
+        break;
+      }
+    }
+  }
+  return request;
+}
+
+void CopyOutputs(quabel::FunctionId id,
+                 std::span<const quabel::RawArgument> raw,
+                 const Message& reply) {
+  const quabel::Function& function = quabel::Describe(id);
+  std::size_t output = 0;
+  for (std::size_t i = 0; i < function.arguments.size(); ++i) {
+    const quabel::Argument& argument = function.arguments[i];
+    if (argument.input()) continue;
+    const Value& value = reply.values[output++];
+    char* buffer = raw[i].buffer;
+    if (buffer == nullptr || value.kind != Value::Kind::kBuffer) continue;
+    // CheckCallReply holds the bytes to the buffer's size.
+    std::memcpy(buffer, value.bytes.data(), value.bytes.size());
+    if (argument.kind == quabel::ArgumentKind::kBuffer &&
+        value.bytes.size() < argument.size) {
+      buffer[value.bytes.size()] = '\0';
+    }
+  }
+}
+
+}  // namespace
+
+Client::Client(EncoderChoice choice) : choice_(std::move(choice)) {}
+
+Client::Route Client::Join() {
+  if (choice_.mode == EncoderChoice::Mode::kPrivate) return Route::kOwn;
+  if (!connection_) {
+    const Place socket = SocketPath(choice_.host_name, Making::kLookOnly);
+    if (socket.ok()) connection_ = Connection::Open(socket.path);
+    if (connection_ &&
+        !Exchange(
+            {MessageKind::kHello, CurrentProcessId(), CurrentProgramName(), {}},
+            MessageKind::kWelcome, kJoinLimit)) {
+      connection_.reset();
+    }
+    if (connection_) joined_once_ = true;
+  }
+  if (connection_) return Route::kHost;
+  // Until a host was seen, the default is the library's own encoder; once
+  // the desk had one, losing it is an unplugged encoder.
+  const bool own =
+      choice_.mode == EncoderChoice::Mode::kDefault && !joined_once_;
+  return own ? Route::kOwn : Route::kNotConnected;
+}
+
+std::optional<Message> Client::Exchange(const Message& request,
+                                        MessageKind reply_kind,
+                                        std::chrono::milliseconds limit) {
+  std::optional<Message> reply;
+  if (connection_->Send(Encode(request), limit)) {
+    reply = connection_->Receive(limit);
+  }
+  if (!reply || reply->kind != reply_kind) {
+    connection_.reset();
+    return std::nullopt;
+  }
+  return reply;
+}
+
+std::optional<int> Client::Serve(
+    const Message& request, MessageKind reply_kind,
+    const std::function<bool(const Message&)>& take_outputs) {
+  std::lock_guard lock(mutex_);
+  switch (Join()) {
+    case Route::kOwn:
+      return std::nullopt;
+    case Route::kNotConnected:
+      return QUABEL_SIM_NOT_CONNECTED;
+    case Route::kHost:
+      break;
+  }
+  std::optional<Message> reply = Exchange(request, reply_kind, kAnswerLimit);
+  if (!reply || !take_outputs(*reply)) {
+    connection_.reset();
+    return QUABEL_SIM_NOT_CONNECTED;
+  }
+  return reply->number;
+}
+
+std::optional<int> Client::Call(quabel::FunctionId id,
+                                std::span<const quabel::RawArgument> raw) {
+  return Serve(CallRequest(id, raw), MessageKind::kCallReply,
+               [&](const Message& reply) {
+                 if (CheckCallReply(id, reply)) return false;
+                 CopyOutputs(id, raw, reply);
+                 return true;
+               });
+}
+
+std::optional<int> Client::Control(std::string_view name,
+                                   std::span<const ControlArgument> arguments) {
+  return Serve(PackControl(name, arguments), MessageKind::kControlReply,
+               [&](const Message& reply) {
+                 return UnpackControlReply(reply, arguments);
+               });
+}
+
+}  // namespace desk

@@ -1,0 +1,66 @@
+// How the simulated library reaches the desk's host: it joins the host that
+// QUABEL_ENCODER chooses, joins again when a host comes back, and says when
+// a call is for the library's own encoder instead. Thread-safe: calls from
+// several threads go one at a time, as to a real encoder.
+#ifndef DESK_CLIENT_H_
+#define DESK_CLIENT_H_
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "abi/quabel_calls.h"
+#include "desk/channel.h"
+#include "desk/controls.h"
+
+namespace desk {
+
+// How long a program waits for the host's answer before it counts the host
+// as gone: long enough for a slow encoder, short enough that nothing hangs.
+inline constexpr std::chrono::milliseconds kAnswerLimit{15000};
+// How long joining may take: a host answers a hello at once, so a host that
+// does not is counted as none rather than slowing every call.
+inline constexpr std::chrono::milliseconds kJoinLimit{2000};
+
+class Client {
+ public:
+  explicit Client(EncoderChoice choice);
+
+  // The status of the call `id` with `raw` (one per argument, in order) as
+  // the host served it, its outputs copied into the caller's buffers; or
+  // QUABEL_SIM_NOT_CONNECTED. None when the library's own encoder serves
+  // this call: QUABEL_ENCODER=private, or no host has run yet.
+  std::optional<int> Call(quabel::FunctionId id,
+                          std::span<const quabel::RawArgument> raw);
+  // The same for the control function `name`.
+  std::optional<int> Control(std::string_view name,
+                             std::span<const ControlArgument> arguments);
+
+ private:
+  enum class Route { kOwn, kHost, kNotConnected };
+  // Joins the host if there is none yet; the caller holds mutex_.
+  Route Join();
+  // Serves `request` through the host, whose reply `take_outputs` hands to
+  // the caller (false when the reply does not fit the request).
+  std::optional<int> Serve(
+      const Message& request, MessageKind reply_kind,
+      const std::function<bool(const Message&)>& take_outputs);
+  // Sends `request` and waits for its reply; none (and the connection
+  // dropped) when the host is gone or answers wrongly.
+  std::optional<Message> Exchange(const Message& request,
+                                  MessageKind reply_kind,
+                                  std::chrono::milliseconds limit);
+
+  const EncoderChoice choice_;
+  std::mutex mutex_;
+  std::optional<Connection> connection_;
+  bool joined_once_ = false;
+};
+
+}  // namespace desk
+
+#endif  // DESK_CLIENT_H_

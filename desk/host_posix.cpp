@@ -1,0 +1,587 @@
+// The host over a Unix-domain socket: one thread reads every connection
+// with poll and answers the control functions; a second thread serves the
+// library's calls in the order they arrived, so a call that takes its time
+// stops neither the reading nor the controls. That thread sends each call's
+// answer itself, which spares the caller a hop; the reading thread then
+// learns of it from a queue and a pipe.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <thread>
+
+#include "abi/quabel_sim.h"
+#include "desk/channel.h"
+#include "desk/controls.h"
+#include "desk/host.h"
+
+namespace desk {
+namespace {
+
+// A program that sends requests and never reads the answers is cut off
+// before its answers fill the host's memory.
+constexpr std::size_t kMaxOutbox = 1 << 20;
+constexpr std::size_t kMaxConnections = 256;
+
+using ControlServer = std::optional<Message> (*)(simulator::Device&,
+                                                 const Message&);
+struct ControlRow {
+  std::string_view name;
+  ControlServer serve;
+};
+
+// Every control function, straight from their list: one more row there is
+// one more here.
+constexpr ControlRow kControls[] = {
+#define DESK_CONTROL_ROW(result, name, params) \
+  {#name, &ServeControl<&simulator::Device::name, simulator::Device>},
+    QUABEL_SIM_FUNCTIONS(DESK_CONTROL_ROW)
+#undef DESK_CONTROL_ROW
+};
+
+const ControlRow* FindControl(std::string_view name) {
+  for (const ControlRow& row : kControls) {
+    if (row.name == name) return &row;
+  }
+  return nullptr;
+}
+
+struct Peer {
+  int fd = -1;
+  std::int32_t pid = 0;
+  std::string program;
+  FrameReader reader;
+  bool greeted = false;
+  bool call_pending = false;  // a call queued or being served
+  // Gone, but its socket stays open until its call is answered, so the
+  // answer cannot reach a socket that reuses the number.
+  bool closing = false;
+  bool port_open = false;  // each program opens the port for itself
+  std::string outbox;
+};
+
+struct Job {
+  std::uint64_t peer = 0;
+  int fd = -1;
+  quabel::FunctionId function{};
+  Message request;
+  bool port_open = false;
+  std::int32_t pid = 0;
+  std::string program;
+};
+
+struct Answer {
+  std::uint64_t peer = 0;
+  std::string unsent;  // what the socket did not take at once
+  bool port_open = false;
+};
+
+void SetNonBlocking(int fd) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+std::chrono::microseconds Since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - start);
+}
+
+// The raw arguments of a checked call, with room for its outputs in
+// `storage`.
+std::vector<quabel::RawArgument> RawArguments(
+    const Message& request, std::vector<std::string>& storage) {
+  storage.reserve(request.values.size());
+  std::vector<quabel::RawArgument> raw;
+  for (const Value& value : request.values) {
+    switch (value.kind) {
+      case Value::Kind::kNumber:
+        raw.push_back(quabel::Raw(value.number));
+        break;
+      case Value::Kind::kText:
+        raw.push_back(quabel::Raw(value.bytes.c_str()));
+        break;
+      case Value::Kind::kNullText:
+        raw.push_back(quabel::Raw(static_cast<const char*>(nullptr)));
+        break;
+      case Value::Kind::kBuffer:
+        storage.push_back(value.bytes);
+        storage.back().resize(value.capacity, '\0');
+        raw.push_back(quabel::Raw(storage.back().data()));
+        break;
+      case Value::Kind::kNullBuffer:
+        raw.push_back(quabel::Raw(static_cast<char*>(nullptr)));
+        break;
+    }
+  }
+  return raw;
+}
+
+// The outputs as the program reads them: a text up to its NUL, a code
+// byte as it is.
+std::vector<Value> Outputs(quabel::FunctionId id,
+                           std::span<const quabel::RawArgument> raw) {
+  const quabel::Function& function = quabel::Describe(id);
+  std::vector<Value> outputs;
+  for (std::size_t i = 0; i < function.arguments.size(); ++i) {
+    const quabel::Argument& argument = function.arguments[i];
+    if (argument.input()) continue;
+    const char* buffer = raw[i].buffer;
+    if (buffer == nullptr) {
+      outputs.push_back(Value::NullBuffer());
+      continue;
+    }
+    const std::size_t length = argument.kind == quabel::ArgumentKind::kCode
+                                   ? 1
+                                   : ::strnlen(buffer, argument.size);
+    outputs.push_back(Value::Buffer(static_cast<std::uint32_t>(argument.size),
+                                    std::string(buffer, length)));
+  }
+  return outputs;
+}
+
+}  // namespace
+
+struct Host::State {
+  HostObserver& observer;
+  std::string socket_path;
+  int lock_fd = -1;
+  int listen_fd = -1;
+  std::array<int, 2> stop_pipe{-1, -1};
+  std::array<int, 2> wake_pipe{-1, -1};
+
+  std::mutex device_mutex;
+  simulator::Device device;
+
+  std::mutex queue_mutex;
+  std::condition_variable queue_changed;
+  std::deque<Job> jobs;
+  std::deque<Answer> answers;
+  bool stopping = false;
+  // Set when the host stops: a call the faults hold is never answered.
+  std::atomic<bool> abandoning{false};
+
+  std::map<std::uint64_t, Peer> peers;
+  std::uint64_t next_peer = 1;
+
+  explicit State(HostObserver& watcher) : observer(watcher) {}
+  ~State() {
+    if (listen_fd >= 0) {
+      close(listen_fd);
+      unlink(socket_path.c_str());
+    }
+    for (int fd :
+         {stop_pipe[0], stop_pipe[1], wake_pipe[0], wake_pipe[1], lock_fd}) {
+      if (fd >= 0) close(fd);
+    }
+    for (auto& [id, peer] : peers) close(peer.fd);
+  }
+
+  void Drop(std::uint64_t id, std::string_view why) {
+    const Peer& peer = peers.at(id);
+    observer.Logged("closed the connection of process " +
+                    std::to_string(peer.pid) + " (" + peer.program +
+                    "): " + std::string(why));
+    Retire(id);
+  }
+
+  // The program went away; a half-sent message goes with it.
+  void Gone(std::uint64_t id) {
+    if (peers.at(id).reader.pending() > 0) {
+      Drop(id, "it stopped in the middle of a message");
+    } else {
+      Retire(id);
+    }
+  }
+
+  void Retire(std::uint64_t id) {
+    Peer& peer = peers.at(id);
+    if (peer.call_pending) {
+      peer.closing = true;
+      return;
+    }
+    close(peer.fd);
+    peers.erase(id);
+  }
+
+  // False when the peer was dropped.
+  bool Flush(std::uint64_t id) {
+    Peer& peer = peers.at(id);
+    while (!peer.outbox.empty()) {
+      const ssize_t sent =
+          send(peer.fd, peer.outbox.data(), peer.outbox.size(), MSG_NOSIGNAL);
+      if (sent > 0) {
+        peer.outbox.erase(0, static_cast<std::size_t>(sent));
+      } else if (sent < 0 && errno == EINTR) {
+        continue;
+      } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        break;
+      } else {
+        Gone(id);
+        return false;
+      }
+    }
+    if (peer.outbox.size() > kMaxOutbox) {
+      Drop(id, "it reads none of its answers");
+      return false;
+    }
+    return true;
+  }
+
+  void Accept() {
+    for (;;) {
+      const int fd =
+          accept4(listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) return;
+      ucred credentials{};
+      socklen_t size = sizeof(credentials);
+      if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
+          credentials.uid != getuid()) {
+        observer.Logged("refused a connection of another user");
+        close(fd);
+        continue;
+      }
+      if (peers.size() >= kMaxConnections) {
+        observer.Logged("refused a connection: too many programs");
+        close(fd);
+        continue;
+      }
+      Peer peer;
+      peer.fd = fd;
+      peer.pid = static_cast<std::int32_t>(credentials.pid);
+      peers.emplace(next_peer++, std::move(peer));
+    }
+  }
+
+  // What is wrong with `message` from `id`, if anything.
+  std::optional<std::string> Take(std::uint64_t id, Message message) {
+    Peer& peer = peers.at(id);
+    if (!peer.greeted) {
+      if (message.kind != MessageKind::kHello) return "no hello first";
+      peer.greeted = true;
+      peer.program = message.name;
+      peer.outbox +=
+          Encode({MessageKind::kWelcome, CurrentProcessId(), {}, {}});
+      return std::nullopt;
+    }
+    if (message.kind == MessageKind::kControl)
+      return ServeOneControl(peer, message);
+    if (message.kind == MessageKind::kRecord) return TakeRecord(peer, message);
+    if (message.kind != MessageKind::kCall) return "a message out of order";
+    // Its last answer may have left before the reading thread heard of it.
+    if (peer.call_pending) DeliverAnswers();
+    if (peer.call_pending) return "a call before the last was answered";
+    auto checked = CheckCall(message);
+    if (auto* malformed = std::get_if<Malformed>(&checked)) {
+      return malformed->reason;
+    }
+    peer.call_pending = true;
+    {
+      std::lock_guard lock(queue_mutex);
+      jobs.push_back({id, peer.fd, std::get<quabel::FunctionId>(checked),
+                      std::move(message), peer.port_open, peer.pid,
+                      peer.program});
+    }
+    queue_changed.notify_one();
+    return std::nullopt;
+  }
+
+  // A spy's record goes to the observer as it came; it has no answer, so
+  // the spy never waits for the host.
+  std::optional<std::string> TakeRecord(const Peer& peer,
+                                        const Message& message) {
+    auto checked = CheckRecord(message);
+    if (auto* malformed = std::get_if<Malformed>(&checked)) {
+      return malformed->reason;
+    }
+    ForeignCall& call = std::get<ForeignCall>(checked);
+    const std::chrono::microseconds duration(call.duration_us);
+    std::vector<Value> outputs;
+    const quabel::Function& function = quabel::Describe(call.function);
+    for (std::size_t i = 0; i < function.arguments.size(); ++i) {
+      if (!function.arguments[i].input()) outputs.push_back(call.arguments[i]);
+    }
+    ServedCall served{peer.pid,
+                      peer.program,
+                      message.name,
+                      false,
+                      std::move(call.arguments),
+                      std::move(outputs),
+                      call.status,
+                      std::chrono::system_clock::now() - duration,
+                      duration};
+    served.through_spy = true;
+    served.thread_id = call.thread_id;
+    served.dropped = call.dropped;
+    observer.Served(served);
+    return std::nullopt;
+  }
+
+  std::optional<std::string> ServeOneControl(Peer& peer,
+                                             const Message& request) {
+    const ControlRow* row = FindControl(request.name);
+    if (row == nullptr) return "no control function " + request.name;
+    const auto started_at = std::chrono::system_clock::now();
+    const auto started = std::chrono::steady_clock::now();
+    std::optional<Message> reply;
+    {
+      std::lock_guard lock(device_mutex);
+      reply = row->serve(device, request);
+    }
+    if (!reply) return request.name + " with arguments that do not fit it";
+    // A reset closes the port, every program's.
+    if (request.name == "QuabelSim_Reset") {
+      for (auto& [other_id, other] : peers) other.port_open = false;
+    }
+    observer.Served({peer.pid, peer.program, request.name, true, request.values,
+                     reply->values, reply->number, started_at, Since(started)});
+    peer.outbox += Encode(*reply);
+    return std::nullopt;
+  }
+
+  // One read per turn of the loop: a program that sends without end gets
+  // its turn like every other, and what it sent is judged before more is
+  // read, so no more than one frame waits in memory.
+  void Read(std::uint64_t id) {
+    Peer& peer = peers.at(id);
+    std::array<char, 4096> chunk{};
+    const ssize_t got = recv(peer.fd, chunk.data(), chunk.size(), 0);
+    // A program that leaves answers unread resets its socket as it goes.
+    if (got == 0 || (got < 0 && errno == ECONNRESET)) {
+      Gone(id);
+      return;
+    }
+    if (got < 0) {
+      if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+        Drop(id, std::string("it cannot be read: ") + std::strerror(errno));
+      }
+      return;
+    }
+    peer.reader.Feed({chunk.data(), static_cast<std::size_t>(got)});
+    for (;;) {
+      FrameReader::Result next = peers.at(id).reader.Next();
+      if (std::holds_alternative<FrameReader::NeedMore>(next)) break;
+      if (auto* malformed = std::get_if<Malformed>(&next)) {
+        Drop(id, malformed->reason);
+        return;
+      }
+      if (std::optional<std::string> wrong =
+              Take(id, std::move(std::get<Message>(next)))) {
+        Drop(id, *wrong);
+        return;
+      }
+    }
+    Flush(id);
+  }
+
+  void DeliverAnswers() {
+    std::array<char, 64> drain{};
+    while (read(wake_pipe[0], drain.data(), drain.size()) > 0) {
+    }
+    std::deque<Answer> ready;
+    {
+      std::lock_guard lock(queue_mutex);
+      ready.swap(answers);
+    }
+    for (Answer& answer : ready) {
+      Peer& peer = peers.at(answer.peer);
+      peer.call_pending = false;
+      if (peer.closing) {
+        Retire(answer.peer);
+        continue;
+      }
+      peer.port_open = answer.port_open;
+      // The loop sends it when the socket takes more; flushing here could
+      // drop a peer whose message is being read.
+      peer.outbox += answer.unsent;
+    }
+  }
+
+  void Work() {
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock lock(queue_mutex);
+        queue_changed.wait(lock, [&] { return stopping || !jobs.empty(); });
+        if (stopping) return;
+        job = std::move(jobs.front());
+        jobs.pop_front();
+      }
+      Message reply{MessageKind::kCallReply, 0, {}, {}};
+      Answer answer{job.peer, {}, false};
+      std::vector<std::string> storage;
+      const std::vector<quabel::RawArgument> raw =
+          RawArguments(job.request, storage);
+      const auto started_at = std::chrono::system_clock::now();
+      const auto started = std::chrono::steady_clock::now();
+      {
+        // The faults may hold the call; the controls go on meanwhile.
+        std::unique_lock lock(device_mutex);
+        if (!device.AwaitAnswer(lock, started,
+                                [this] { return abandoning.load(); })) {
+          return;
+        }
+        device.encoder().set_port_open(job.port_open);
+        reply.number = device.Call(job.function, raw);
+        answer.port_open = device.encoder().port_open();
+      }
+      reply.values = Outputs(job.function, raw);
+      observer.Served({job.pid, job.program, job.request.name, false,
+                       job.request.values, reply.values, reply.number,
+                       started_at, Since(started)});
+      // The program waits for nothing else from us, so its socket is ours
+      // alone now; what it does not take at once, the reading thread sends.
+      // Sent and queued under one lock: when the program's next call comes,
+      // the reading thread finds this answer queued.
+      const std::string frame = Encode(reply);
+      {
+        std::lock_guard lock(queue_mutex);
+        const ssize_t sent = send(job.fd, frame.data(), frame.size(),
+                                  MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (sent >= 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+          answer.unsent =
+              frame.substr(sent > 0 ? static_cast<std::size_t>(sent) : 0);
+        }
+        answers.push_back(std::move(answer));
+      }
+      const char wake = 1;
+      // A full pipe wakes the loop as well, so a failed write changes
+      // nothing.
+      [[maybe_unused]] const ssize_t woken = write(wake_pipe[1], &wake, 1);
+    }
+  }
+
+  void Loop() {
+    for (;;) {
+      std::vector<pollfd> watched = {{stop_pipe[0], POLLIN, 0},
+                                     {wake_pipe[0], POLLIN, 0},
+                                     {listen_fd, POLLIN, 0}};
+      std::vector<std::uint64_t> ids;
+      for (const auto& [id, peer] : peers) {
+        if (peer.closing) continue;
+        const short events =
+            peer.outbox.empty() ? POLLIN : static_cast<short>(POLLIN | POLLOUT);
+        watched.push_back({peer.fd, events, 0});
+        ids.push_back(id);
+      }
+      if (poll(watched.data(), watched.size(), -1) < 0) {
+        if (errno == EINTR) continue;
+        observer.Logged(std::string("poll failed: ") + std::strerror(errno));
+        return;
+      }
+      if (watched[0].revents != 0) return;
+      if (watched[1].revents != 0) DeliverAnswers();
+      if (watched[2].revents != 0) Accept();
+      ServePeers(std::span(watched).subspan(3), ids);
+    }
+  }
+
+  // The peers `ids` that poll found ready in `ready`, one entry each.
+  void ServePeers(std::span<const pollfd> ready,
+                  const std::vector<std::uint64_t>& ids) {
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      const short events = ready[i].revents;
+      if (events == 0 || !peers.contains(ids[i])) continue;
+      if ((events & POLLOUT) != 0 && !Flush(ids[i])) continue;
+      if ((events & (POLLIN | POLLHUP | POLLERR)) != 0) Read(ids[i]);
+    }
+  }
+};
+
+std::variant<std::unique_ptr<Host>, std::string> Host::Start(
+    std::string_view name, HostObserver& observer) {
+  const Place socket = SocketPath(name, Making::kMake);
+  if (!socket.ok()) return socket.error;
+  auto state = std::make_unique<State>(observer);
+  state->socket_path = socket.path;
+
+  // The lock file says who serves the name; the lock goes with its
+  // process, however that ends.
+  const std::string lock_path =
+      socket.path.substr(0, socket.path.size() - 7) + ".lock";
+  state->lock_fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (state->lock_fd < 0) {
+    return "cannot open " + lock_path + ": " + std::strerror(errno);
+  }
+  if (flock(state->lock_fd, LOCK_EX | LOCK_NB) != 0) {
+    std::array<char, 32> pid{};
+    const ssize_t got = pread(state->lock_fd, pid.data(), pid.size() - 1, 0);
+    const std::string serving =
+        got > 0 ? std::string(pid.data(), static_cast<std::size_t>(got))
+                : std::string("?");
+    return "the encoder host '" + std::string(name) +
+           "' is already served by process " + serving;
+  }
+  const std::string pid = std::to_string(CurrentProcessId());
+  if (ftruncate(state->lock_fd, 0) != 0 ||
+      pwrite(state->lock_fd, pid.data(), pid.size(), 0) !=
+          static_cast<ssize_t>(pid.size())) {
+    return "cannot write " + lock_path;
+  }
+
+  // A socket left by a host that died is ours to replace: we hold the lock.
+  unlink(socket.path.c_str());
+  state->listen_fd =
+      ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, socket.path.c_str(), socket.path.size() + 1);
+  if (state->listen_fd < 0 ||
+      bind(state->listen_fd, reinterpret_cast<const sockaddr*>(&address),
+           sizeof(address)) != 0 ||
+      listen(state->listen_fd, SOMAXCONN) != 0) {
+    return "cannot listen at " + socket.path + ": " + std::strerror(errno);
+  }
+  if (pipe2(state->stop_pipe.data(), O_CLOEXEC) != 0 ||
+      pipe2(state->wake_pipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+    return std::string("cannot make a pipe: ") + std::strerror(errno);
+  }
+  SetNonBlocking(state->stop_pipe[1]);
+  return std::unique_ptr<Host>(new Host(std::move(state)));
+}
+
+Host::Host(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+Host::~Host() = default;
+
+const std::string& Host::socket_path() const { return state_->socket_path; }
+
+void Host::Run() {
+  std::thread worker([this] { state_->Work(); });
+  state_->Loop();
+  {
+    std::lock_guard lock(state_->queue_mutex);
+    state_->stopping = true;
+  }
+  state_->queue_changed.notify_all();
+  {
+    std::lock_guard lock(state_->device_mutex);
+    state_->abandoning = true;
+    state_->device.WakeWaiting();
+  }
+  worker.join();
+}
+
+void Host::Stop() {
+  const char stop = 1;
+  [[maybe_unused]] const ssize_t stopped =
+      write(state_->stop_pipe[1], &stop, 1);
+}
+
+void Host::WithDevice(const std::function<void(simulator::Device&)>& change) {
+  std::lock_guard lock(state_->device_mutex);
+  change(state_->device);
+}
+
+}  // namespace desk

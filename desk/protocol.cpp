@@ -1,0 +1,303 @@
+#include "desk/protocol.h"
+
+#include <algorithm>
+
+namespace desk {
+namespace {
+
+constexpr std::string_view kMagic = "QDSK";
+
+void PutU32(std::string& out, std::uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    out += static_cast<char>((value >> shift) & 0xFFU);
+  }
+}
+
+void PutValue(std::string& out, const Value& value) {
+  out += static_cast<char>(value.kind);
+  switch (value.kind) {
+    case Value::Kind::kNumber:
+      PutU32(out, static_cast<std::uint32_t>(value.number));
+      break;
+    case Value::Kind::kBuffer:
+      PutU32(out, value.capacity);
+      [[fallthrough]];
+    case Value::Kind::kText:
+      PutU32(out, static_cast<std::uint32_t>(value.bytes.size()));
+      out += value.bytes;
+      break;
+    case Value::Kind::kNullText:
+    case Value::Kind::kNullBuffer:
+      break;
+  }
+}
+
+// Takes fields off the front of a payload; every take is bounded by what
+// is left, and the first failure sticks.
+class PayloadReader {
+ public:
+  explicit PayloadReader(std::string_view payload) : rest_(payload) {}
+
+  std::optional<std::uint32_t> U32() {
+    if (rest_.size() < 4) return Fail("truncated number");
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+      value = (value << 8U) | static_cast<unsigned char>(rest_[i]);
+    }
+    rest_.remove_prefix(4);
+    return value;
+  }
+  std::optional<std::uint8_t> U8() {
+    if (rest_.empty()) return Fail("truncated field");
+    const auto value = static_cast<std::uint8_t>(rest_.front());
+    rest_.remove_prefix(1);
+    return value;
+  }
+  std::optional<std::string> Bytes(std::size_t count) {
+    if (rest_.size() < count) return Fail("truncated text");
+    std::string bytes(rest_.substr(0, count));
+    rest_.remove_prefix(count);
+    return bytes;
+  }
+  // Fails, keeping the first reason.
+  std::nullopt_t Fail(std::string_view reason) {
+    if (!failure_) failure_ = std::string(reason);
+    return std::nullopt;
+  }
+
+  bool done() const { return rest_.empty(); }
+  const std::optional<std::string>& failure() const { return failure_; }
+
+ private:
+  std::string_view rest_;
+  std::optional<std::string> failure_;
+};
+
+bool HasControlCharacter(std::string_view text) {
+  return std::ranges::any_of(text, [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+}
+
+std::optional<std::string> SizedBytes(PayloadReader& in, std::size_t limit) {
+  const std::optional<std::uint32_t> size = in.U32();
+  if (!size) return std::nullopt;
+  if (*size > limit) return in.Fail("text or buffer over its size limit");
+  return in.Bytes(*size);
+}
+
+std::optional<Value> ReadValue(PayloadReader& in) {
+  const std::optional<std::uint8_t> tag = in.U8();
+  if (!tag) return std::nullopt;
+  Value value;
+  value.kind = static_cast<Value::Kind>(*tag);
+  switch (value.kind) {
+    case Value::Kind::kNumber: {
+      const std::optional<std::uint32_t> number = in.U32();
+      if (!number) return std::nullopt;
+      value.number = static_cast<std::int32_t>(*number);
+      return value;
+    }
+    case Value::Kind::kText: {
+      std::optional<std::string> bytes = SizedBytes(in, kMaxValueBytes);
+      if (!bytes) return std::nullopt;
+      if (bytes->find('\0') != std::string::npos) {
+        return in.Fail("NUL inside a text");
+      }
+      value.bytes = std::move(*bytes);
+      return value;
+    }
+    case Value::Kind::kBuffer: {
+      const std::optional<std::uint32_t> capacity = in.U32();
+      if (!capacity) return std::nullopt;
+      if (*capacity > kMaxValueBytes) return in.Fail("buffer too large");
+      std::optional<std::string> bytes = SizedBytes(in, *capacity);
+      if (!bytes) return std::nullopt;
+      value.capacity = *capacity;
+      value.bytes = std::move(*bytes);
+      return value;
+    }
+    case Value::Kind::kNullText:
+    case Value::Kind::kNullBuffer:
+      return value;
+  }
+  return in.Fail("unknown value kind");
+}
+
+std::variant<Message, Malformed> ReadPayload(MessageKind kind,
+                                             std::string_view payload) {
+  PayloadReader in(payload);
+  Message message;
+  message.kind = kind;
+  const std::optional<std::uint32_t> number = in.U32();
+  const std::optional<std::uint8_t> name_size = in.U8();
+  if (name_size && *name_size > kMaxNameBytes) in.Fail("name too long");
+  std::optional<std::string> name;
+  if (name_size && !in.failure()) name = in.Bytes(*name_size);
+  if (name && HasControlCharacter(*name)) in.Fail("control character in name");
+  const std::optional<std::uint8_t> count = in.U8();
+  if (count && *count > kMaxValues) in.Fail("too many values");
+  for (std::size_t i = 0; count && !in.failure() && i < *count; ++i) {
+    std::optional<Value> value = ReadValue(in);
+    if (value) message.values.push_back(std::move(*value));
+  }
+  if (!in.failure() && !in.done()) in.Fail("bytes after the last value");
+  if (in.failure()) return Malformed{*in.failure()};
+  message.number = static_cast<std::int32_t>(*number);
+  message.name = std::move(*name);
+  return message;
+}
+
+// Whether `value` may stand for the argument `argument` of a call.
+bool FitsArgument(const quabel::Argument& argument, const Value& value) {
+  switch (argument.kind) {
+    case quabel::ArgumentKind::kNumber:
+      return value.kind == Value::Kind::kNumber;
+    case quabel::ArgumentKind::kText:
+      return value.kind == Value::Kind::kText ||
+             value.kind == Value::Kind::kNullText;
+    case quabel::ArgumentKind::kBuffer:
+    case quabel::ArgumentKind::kCode:
+      return value.kind == Value::Kind::kNullBuffer ||
+             (value.kind == Value::Kind::kBuffer &&
+              value.capacity == argument.size);
+  }
+  return false;
+}
+
+}  // namespace
+
+Value Value::Text(const char* text) {
+  if (text == nullptr) return {Kind::kNullText, 0, {}, 0};
+  return {Kind::kText, 0, text, 0};
+}
+
+std::string Encode(const Message& message) {
+  std::string payload;
+  PutU32(payload, static_cast<std::uint32_t>(message.number));
+  payload += static_cast<char>(message.name.size());
+  payload += message.name;
+  payload += static_cast<char>(message.values.size());
+  for (const Value& value : message.values) PutValue(payload, value);
+
+  std::string frame(kMagic);
+  frame += static_cast<char>(kProtocolVersion);
+  frame += static_cast<char>(message.kind);
+  frame += std::string(2, '\0');
+  PutU32(frame, static_cast<std::uint32_t>(payload.size()));
+  return frame + payload;
+}
+
+FrameReader::Result FrameReader::Next() {
+  if (pending_.size() < kHeaderSize) return NeedMore{};
+  const std::string_view header(pending_.data(), kHeaderSize);
+  if (header.substr(0, kMagic.size()) != kMagic) {
+    return Malformed{"not a desk frame"};
+  }
+  if (static_cast<std::uint8_t>(header[4]) != kProtocolVersion) {
+    return Malformed{"protocol version " +
+                     std::to_string(static_cast<std::uint8_t>(header[4]))};
+  }
+  const auto kind = static_cast<std::uint8_t>(header[5]);
+  if (kind < static_cast<std::uint8_t>(MessageKind::kHello) ||
+      kind > static_cast<std::uint8_t>(MessageKind::kRecord)) {
+    return Malformed{"unknown message kind " + std::to_string(kind)};
+  }
+  if (header[6] != '\0' || header[7] != '\0') {
+    return Malformed{"reserved header bytes set"};
+  }
+  PayloadReader length_reader(header.substr(8));
+  const std::uint32_t length = *length_reader.U32();
+  if (length > kMaxPayload) {
+    return Malformed{"frame of " + std::to_string(length) + " bytes"};
+  }
+  if (pending_.size() - kHeaderSize < length) return NeedMore{};
+  auto message =
+      ReadPayload(static_cast<MessageKind>(kind),
+                  std::string_view(pending_).substr(kHeaderSize, length));
+  if (auto* malformed = std::get_if<Malformed>(&message)) {
+    return std::move(*malformed);
+  }
+  pending_.erase(0, kHeaderSize + length);
+  return std::move(std::get<Message>(message));
+}
+
+std::variant<quabel::FunctionId, Malformed> CheckCall(const Message& message) {
+  if (message.kind != MessageKind::kCall) return Malformed{"not a call"};
+  const std::optional<quabel::FunctionId> id =
+      quabel::FindFunction(message.name);
+  if (!id) return Malformed{"no library function " + message.name};
+  const quabel::Function& function = quabel::Describe(*id);
+  if (message.values.size() != function.arguments.size()) {
+    return Malformed{message.name + " with " +
+                     std::to_string(message.values.size()) + " arguments"};
+  }
+  for (std::size_t i = 0; i < message.values.size(); ++i) {
+    if (!FitsArgument(function.arguments[i], message.values[i])) {
+      return Malformed{message.name + ": argument " +
+                       std::string(function.arguments[i].name) +
+                       " of the wrong kind or size"};
+    }
+  }
+  return *id;
+}
+
+std::optional<Malformed> CheckCallReply(quabel::FunctionId function,
+                                        const Message& reply) {
+  if (reply.kind != MessageKind::kCallReply) return Malformed{"not a reply"};
+  std::size_t output = 0;
+  for (const quabel::Argument& argument :
+       quabel::Describe(function).arguments) {
+    if (argument.input()) continue;
+    if (output >= reply.values.size() ||
+        !FitsArgument(argument, reply.values[output++])) {
+      return Malformed{"output " + std::string(argument.name) +
+                       " of the wrong kind or size"};
+    }
+  }
+  if (output != reply.values.size()) return Malformed{"outputs left over"};
+  return std::nullopt;
+}
+
+Message RecordMessage(const ForeignCall& call) {
+  Message message{MessageKind::kRecord,
+                  call.status,
+                  std::string(quabel::Describe(call.function).name),
+                  {Value::Number(static_cast<std::int32_t>(call.duration_us)),
+                   Value::Number(static_cast<std::int32_t>(call.thread_id)),
+                   Value::Number(static_cast<std::int32_t>(call.dropped))}};
+  message.values.insert(message.values.end(), call.arguments.begin(),
+                        call.arguments.end());
+  return message;
+}
+
+std::variant<ForeignCall, Malformed> CheckRecord(const Message& message) {
+  constexpr std::size_t kCounts = 3;
+  if (message.kind != MessageKind::kRecord) return Malformed{"not a record"};
+  Message as_call = message;
+  as_call.kind = MessageKind::kCall;
+  if (message.values.size() < kCounts) {
+    return Malformed{"a record without its counts"};
+  }
+  for (std::size_t i = 0; i < kCounts; ++i) {
+    if (message.values[i].kind != Value::Kind::kNumber ||
+        message.values[i].number < 0) {
+      return Malformed{"a record's counts of the wrong kind"};
+    }
+  }
+  as_call.values.erase(as_call.values.begin(),
+                       as_call.values.begin() + kCounts);
+  auto checked = CheckCall(as_call);
+  if (auto* malformed = std::get_if<Malformed>(&checked)) {
+    return std::move(*malformed);
+  }
+  return ForeignCall{std::get<quabel::FunctionId>(checked),
+                     message.number,
+                     static_cast<std::uint32_t>(message.values[0].number),
+                     static_cast<std::uint32_t>(message.values[1].number),
+                     static_cast<std::uint32_t>(message.values[2].number),
+                     std::move(as_call.values)};
+}
+
+}  // namespace desk

@@ -1,0 +1,60 @@
+#include "monitor/call_export.h"
+
+#include <optional>
+
+#include "cli/json.h"
+#include "cli/report.h"
+#include "monitor/monitor_texts.h"
+
+namespace monitor {
+namespace {
+
+cli::CallReport ReportOf(const MonitoredCall& call) {
+  return {call.call, call.at, call.ms, call.meaning, false, std::nullopt};
+}
+
+}  // namespace
+
+std::string CallAsText(const MonitoredCall& call) {
+  std::string text = "pid " + std::to_string(call.pid) + "  " + call.program;
+  if (call.through_spy) {
+    text += "  " + std::string(kThroughSpyText) + "  tid " +
+            std::to_string(call.thread_id);
+  }
+  if (call.dropped > 0) {
+    text += "  (" + std::to_string(call.dropped) + " " +
+            std::string(kDroppedText) + ")";
+  }
+  return text + "\n" + cli::FormatCall(ReportOf(call), cli::Format::kText);
+}
+
+std::string CallAsJsonLine(const MonitoredCall& call) {
+  std::string out;
+  {
+    cli::JsonObject line(out);
+    line.Number("seq", static_cast<std::int64_t>(call.sequence));
+    line.Number("pid", call.pid);
+    line.String("program", call.program);
+    line.String("start", platform::LocalTimestamp(call.at));
+    // "host": served by the desk's encoder; "spy": seen going into the
+    // maker's library.
+    line.String("through", call.through_spy ? "spy" : "host");
+    if (call.through_spy) line.Number("tid", call.thread_id);
+    line.Number("dropped", call.dropped);
+    cli::AddCallMembers(line, ReportOf(call));
+  }
+  return out + "\n";
+}
+
+std::string ExportCalls(const std::deque<MonitoredCall>& calls,
+                        const CallFilter& filter, ExportFormat format) {
+  std::string out;
+  for (const MonitoredCall& call : calls) {
+    if (!filter.Shows(call)) continue;
+    out += format == ExportFormat::kJsonLines ? CallAsJsonLine(call)
+                                              : CallAsText(call);
+  }
+  return out;
+}
+
+}  // namespace monitor

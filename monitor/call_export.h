@@ -1,0 +1,27 @@
+// The monitor's trace as it leaves the window: as text, each call as the
+// panel's trace shows it under the process that made it, or as JSON Lines
+// with the members of `quabel --json` and the process's own.
+#ifndef MONITOR_CALL_EXPORT_H_
+#define MONITOR_CALL_EXPORT_H_
+
+#include <deque>
+#include <string>
+
+#include "monitor/monitored_call.h"
+
+namespace monitor {
+
+// "pid 4242  my_desk" over the call's lines and the fields they decode.
+std::string CallAsText(const MonitoredCall& call);
+// One JSON object and "\n".
+std::string CallAsJsonLine(const MonitoredCall& call);
+
+enum class ExportFormat { kText, kJsonLines };
+
+// Every call `filter` shows, oldest first.
+std::string ExportCalls(const std::deque<MonitoredCall>& calls,
+                        const CallFilter& filter, ExportFormat format);
+
+}  // namespace monitor
+
+#endif  // MONITOR_CALL_EXPORT_H_

@@ -1,0 +1,51 @@
+#include "monitor/call_summary.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "abi/quabel_calls.h"
+
+namespace monitor {
+
+std::vector<FunctionSummary> Summarise(const std::deque<MonitoredCall>& calls,
+                                       const CallFilter& filter) {
+  std::array<FunctionSummary, quabel::kFunctionCount> by_function{};
+  for (const MonitoredCall& call : calls) {
+    if (!filter.Shows(call)) continue;
+    const std::optional<quabel::FunctionId> id =
+        quabel::FindFunction(call.call.function);
+    if (!id) continue;
+    FunctionSummary& row = by_function.at(static_cast<std::size_t>(*id));
+    ++row.calls;
+    if (call.call.status != 0) ++row.failures;
+    row.total_ms += call.ms;
+    row.longest_ms = std::max(row.longest_ms, call.ms);
+  }
+  std::vector<FunctionSummary> rows;
+  for (const quabel::Function& function : quabel::kFunctions) {
+    FunctionSummary& row =
+        by_function.at(static_cast<std::size_t>(function.id));
+    if (row.calls == 0) continue;
+    row.function = std::string(function.name);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::string SummaryText(const std::vector<FunctionSummary>& rows) {
+  std::string text;
+  char line[160];
+  std::snprintf(line, sizeof line, "%-28s %7s %9s %11s %10s %10s\n", "function",
+                "calls", "non-zero", "total ms", "mean ms", "longest ms");
+  text += line;
+  for (const FunctionSummary& row : rows) {
+    std::snprintf(line, sizeof line, "%-28s %7zu %9zu %11.3f %10.3f %10.3f\n",
+                  row.function.c_str(), row.calls, row.failures, row.total_ms,
+                  row.mean_ms(), row.longest_ms);
+    text += line;
+  }
+  return text;
+}
+
+}  // namespace monitor

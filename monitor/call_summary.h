@@ -1,0 +1,36 @@
+// What the monitor sums up per function at a glance: how often it was
+// called, how often it did not answer 0, and how long it took.
+#ifndef MONITOR_CALL_SUMMARY_H_
+#define MONITOR_CALL_SUMMARY_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "monitor/monitored_call.h"
+
+namespace monitor {
+
+struct FunctionSummary {
+  std::string function;
+  std::size_t calls = 0;
+  std::size_t failures = 0;  // a status other than 0
+  double total_ms = 0;
+  double longest_ms = 0;
+
+  double mean_ms() const {
+    return calls == 0 ? 0 : total_ms / static_cast<double>(calls);
+  }
+};
+
+// One row per function that was called among the calls `filter` shows, in
+// the order of the library's functions.
+std::vector<FunctionSummary> Summarise(const std::deque<MonitoredCall>& calls,
+                                       const CallFilter& filter);
+
+// The rows as aligned text, a header first.
+std::string SummaryText(const std::vector<FunctionSummary>& rows);
+
+}  // namespace monitor
+
+#endif  // MONITOR_CALL_SUMMARY_H_

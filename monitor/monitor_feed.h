@@ -1,0 +1,37 @@
+// What the host tells the monitor, handed to the window's thread: the host
+// reports each call on its own thread and must not wait for the window, so
+// the calls wait in an inbox and the window is woken once per batch.
+#ifndef MONITOR_MONITOR_FEED_H_
+#define MONITOR_MONITOR_FEED_H_
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <utility>
+
+#include "desk/host.h"
+#include "monitor/monitored_call.h"
+
+namespace monitor {
+
+class MonitorFeed : public desk::HostObserver {
+ public:
+  // `wake` is called on the host's thread when calls wait in an empty
+  // inbox; it must only post a wake-up to the window's thread.
+  void SetWake(std::function<void()> wake) { wake_ = std::move(wake); }
+
+  void Served(const desk::ServedCall& served) override;
+  void Logged(std::string_view line) override;
+
+  std::vector<MonitoredCall> TakeAll() { return inbox_.TakeAll(); }
+
+ private:
+  std::function<void()> wake_;
+  std::atomic<std::uint64_t> next_sequence_{1};
+  CallInbox inbox_;
+};
+
+}  // namespace monitor
+
+#endif  // MONITOR_MONITOR_FEED_H_

@@ -1,0 +1,49 @@
+// The encoder monitor's own texts, one copy for every front end; the parts
+// it shares with the encoder panel keep the panel's texts.
+#ifndef MONITOR_MONITOR_TEXTS_H_
+#define MONITOR_MONITOR_TEXTS_H_
+
+#include <array>
+#include <string_view>
+
+namespace monitor {
+
+inline constexpr std::string_view kMonitorTitle =
+    "发卡器监视器[Encoder monitor]";
+// Above the trace: which desk's encoder this is, and where programs reach
+// it.
+inline constexpr std::string_view kHostText = "桌面发卡器[Desk's encoder]：";
+inline constexpr std::string_view kProcessFilterText = "进程[&Process]";
+inline constexpr std::string_view kAllProcessesText = "全部[All processes]";
+inline constexpr std::string_view kCallsText = "各程序的调用[&Calls]";
+inline constexpr std::string_view kDetailsText = "所选调用[Selected call]";
+inline constexpr std::string_view kSummaryText = "按函数汇总[Summary]";
+// The trace's columns, left to right.
+inline constexpr std::array<std::string_view, 6> kCallColumns = {
+    "时间[Time]",     "进程[PID]",    "程序[Program]",
+    "函数[Function]", "状态[Status]", "耗时[ms]"};
+// Beside a call the spy saw go into the maker's library.
+inline constexpr std::string_view kThroughSpyText =
+    "经监视库进入厂商库[through the spy, into the maker's library]";
+// The same in the table's narrow program column.
+inline constexpr std::string_view kThroughSpyShortText = "经监视库[spy]";
+inline constexpr std::string_view kDroppedText =
+    "条记录丢失[records lost before it]";
+inline constexpr std::string_view kFaultGroupText = "注入故障[Faults]";
+inline constexpr std::string_view kFailNextText =
+    "下次调用返回[The next call of]";
+inline constexpr std::string_view kFailStatusText = "状态[returns &status]";
+inline constexpr std::string_view kSetFailNextText = "设置[Se&t]";
+inline constexpr std::string_view kPutDataGroupText =
+    "按卡数据放卡[Lay a card by its data]";
+inline constexpr std::string_view kPutDataText = "卡数据[Card &data string]";
+inline constexpr std::string_view kLayCardText = "放卡[&Lay card]";
+inline constexpr std::string_view kSaveDialogTitle =
+    "保存调用记录[Save the calls]";
+inline constexpr std::string_view kSaveFileName = "调用记录.jsonl";
+inline constexpr std::string_view kJsonLinesFilesName =
+    "JSON Lines[JSON Lines]";
+
+}  // namespace monitor
+
+#endif  // MONITOR_MONITOR_TEXTS_H_

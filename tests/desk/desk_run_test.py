@@ -1,0 +1,346 @@
+#!/usr/bin/env python3
+"""The desk's encoder with real programs: quabel serve, two peers and quabel.
+
+Usage: desk_run_test.py STORY QUABEL PEER
+STORY picks the story below; QUABEL runs quabel, PEER the peer program
+(one library call per line on its standard input). Each story has its own
+runtime folder and host name, waits for the host's ready line and stops the
+host by its process id. Exits 0 when every check holds, else prints what
+failed and exits 1.
+"""
+import json
+import os
+import selectors
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+
+STORY, QUABEL, PEER = sys.argv[1], sys.argv[2], sys.argv[3]
+# Only guards against a hang; nothing here is measured.
+PATIENCE = 60
+NOT_CONNECTED = -15
+PORT_NOT_OPEN = -1
+NOT_GUEST_CARD = 3
+START_CARD_LOCK = "01020A"
+
+
+def check(condition, what):
+    if not condition:
+        raise AssertionError(what)
+
+
+def read_line(stream, what):
+    """One line from a child's pipe, waiting no longer than PATIENCE."""
+    with selectors.DefaultSelector() as selector:
+        selector.register(stream, selectors.EVENT_READ)
+        check(selector.select(PATIENCE), f"{what} answers")
+    return stream.readline().decode("utf-8")
+
+
+class Desk:
+    """A runtime folder and host name of this story's own."""
+
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix="desk-run-")
+        self.name = f"{STORY}-{os.getpid()}"
+        self.env = dict(os.environ, XDG_RUNTIME_DIR=self.folder,
+                        QUABEL_ENCODER=self.name, LC_ALL="C.UTF-8")
+        self.socket = os.path.join(self.folder, "quabel", self.name + ".socket")
+        self.hosts = []
+        self.peers = []
+
+    def with_encoder(self, choice):
+        env = dict(self.env)
+        if choice is None:
+            del env["QUABEL_ENCODER"]
+        else:
+            env["QUABEL_ENCODER"] = choice
+        return env
+
+    def serve(self):
+        host = Host(self.env)
+        self.hosts.append(host)
+        return host
+
+    def peer(self, choice=""):
+        peer = Peer(self.env if choice == "" else self.with_encoder(choice))
+        self.peers.append(peer)
+        return peer
+
+    def quabel(self, *args):
+        done = subprocess.run([QUABEL, *args], env=self.env,
+                              capture_output=True, timeout=PATIENCE,
+                              check=False)
+        return (done.returncode, done.stdout.decode("utf-8"),
+                done.stderr.decode("utf-8"))
+
+    def close(self):
+        for peer in self.peers:
+            peer.close()
+        for host in self.hosts:
+            host.stop()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class Host:
+    """quabel serve, ready once it has printed its line; its log is read as
+    it comes."""
+
+    def __init__(self, env):
+        # Unbuffered, so a line waiting is one the selector sees.
+        self.process = subprocess.Popen([QUABEL, "serve"], env=env,
+                                        stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, bufsize=0)
+        self.log = ""
+        self.ready = read_line(self.process.stdout, "quabel serve")
+        check("is ready" in self.ready, f"ready line: {self.ready!r}")
+        check(f"(process {self.process.pid}," in self.ready,
+              f"the ready line names the host's process: {self.ready!r}")
+
+    def wait_for_log(self, words):
+        """Reads the log until a line holds `words`."""
+        while True:
+            line = read_line(self.process.stderr, f"a log line {words!r}")
+            check(line, f"the log ended before {words!r}:\n{self.log}")
+            self.log += line
+            if words in line:
+                return
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            _, rest = self.process.communicate(timeout=PATIENCE)
+            self.log += rest.decode("utf-8")
+            check(self.process.returncode == 0,
+                  "quabel serve ends cleanly on SIGTERM")
+        return self.log
+
+
+class Peer:
+    """A program on the desk, asked one call at a time."""
+
+    def __init__(self, env):
+        self.process = subprocess.Popen([PEER], env=env, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, bufsize=0)
+
+    def ask(self, command):
+        self.process.stdin.write((command + "\n").encode())
+        self.process.stdin.flush()
+        status, _, text = read_line(self.process.stdout, command).rstrip(
+            "\n").partition(" ")
+        return int(status), text
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.stdin.close()
+            self.process.wait(timeout=PATIENCE)
+        self.process.stdout.close()
+
+
+def card_read_by_quabel(desk):
+    status, out, err = desk.quabel("--json", "read")
+    check(status == 0, f"quabel read: exit 0, not {status}: {err}")
+    read = [json.loads(line) for line in out.splitlines()][-1]
+    return read["outputs"]["cardHexStr"]["text"]
+
+
+def shared(desk):
+    desk.serve()
+    writer, reader = desk.peer(), desk.peer()
+    check(writer.ask("open") == (0, ""), "the writer opens the port")
+    status, written = writer.ask("guest ABC123")
+    check(status == 0, f"the writer's guest card: {status}")
+    check(reader.ask("open")[0] == 0, "the reader opens the port")
+    check(reader.ask("lockno") == (0, "ABC123"),
+          "the reader reads the writer's card")
+    check(card_read_by_quabel(desk) == written, "quabel reads it too")
+
+    status, _, err = desk.quabel("sim", "put", "1")
+    check(status == 0, f"quabel sim put 1: {err}")
+    check(writer.ask("read") == reader.ask("read"), "both read one card")
+    check(reader.ask("lockno")[0] == NOT_GUEST_CARD,
+          "the blank card both read now")
+
+    status, _, err = desk.quabel("sim", "put-data", written)
+    check(status == 0, f"quabel sim put-data: {err}")
+    check(reader.ask("lockno") == (0, "ABC123"), "the card laid from its data")
+
+    status, _, err = desk.quabel("sim", "fail-next", "ReadCard", "9")
+    check(status == 0, f"quabel sim fail-next: {err}")
+    check(reader.ask("read")[0] == 9, "the next ReadCard fails as asked")
+    check(writer.ask("read") == (0, written), "only the next one")
+
+
+def private(desk):
+    desk.serve()
+    joined, own = desk.peer(), desk.peer("private")
+    check(joined.ask("open")[0] == 0 and joined.ask("guest XYZ9")[0] == 0,
+          "the joined program writes a guest card")
+    check(own.ask("open")[0] == 0, "the private program opens its own port")
+    check(own.ask("lockno") == (0, START_CARD_LOCK),
+          "the private program reads its own start card")
+    check(desk.quabel("sim", "put", "1")[0] == 0, "quabel sim put 1")
+    check(own.ask("lockno") == (0, START_CARD_LOCK),
+          "the host's controls leave the private encoder alone")
+    check(joined.ask("lockno")[0] == NOT_GUEST_CARD,
+          "while the joined program reads the blank card")
+
+
+def restart(desk):
+    host = desk.serve()
+    peer = desk.peer()
+    check(peer.ask("open")[0] == 0 and peer.ask("read")[0] == 0,
+          "the peer reads through the host")
+    host.stop()
+    check(peer.ask("read")[0] == NOT_CONNECTED, "host gone: not connected")
+    check(peer.ask("open")[0] == NOT_CONNECTED, "and again, no fallback")
+    desk.serve()
+    check(peer.ask("read")[0] == PORT_NOT_OPEN,
+          "joined again, the port must be opened again")
+    check(peer.ask("open")[0] == 0, "the port opens on the new host")
+    check(peer.ask("lockno") == (0, START_CARD_LOCK),
+          "the new host's start card")
+
+
+def second_host(desk):
+    first = desk.serve()
+    done = subprocess.run([QUABEL, "serve"], env=desk.env,
+                          capture_output=True, timeout=PATIENCE, check=False)
+    err = done.stderr.decode("utf-8")
+    check(done.returncode == 3, f"a second host refuses: {done.returncode}")
+    check(f"already served by process {first.process.pid}" in err,
+          f"and names the first: {err!r}")
+    peer = desk.peer()
+    check(peer.ask("open")[0] == 0, "the first host still serves")
+
+
+def named_absent(desk):
+    named = desk.peer()
+    check(named.ask("open")[0] == NOT_CONNECTED,
+          "a named host that does not run: not connected")
+    own = desk.peer(None)
+    check(own.ask("open")[0] == 0 and own.ask("read")[0] == 0,
+          "no host and no name: the library's own encoder")
+
+
+def frame(kind, number=0, name=b"", values=(), version=1, magic=b"QDSK",
+          reserved=b"\0\0", count=None, extra=b"", length=None):
+    payload = (struct.pack("<i", number) + bytes([len(name)]) + name +
+               bytes([len(values) if count is None else count]) +
+               b"".join(values) + extra)
+    size = len(payload) if length is None else length
+    return (magic + bytes([version, kind]) + reserved +
+            struct.pack("<I", size) + payload)
+
+
+def number(value):
+    return b"\x01" + struct.pack("<i", value)
+
+
+def text(value):
+    return b"\x02" + struct.pack("<I", len(value)) + value
+
+
+def buffer(capacity):
+    return b"\x04" + struct.pack("<II", capacity, 0)
+
+
+HELLO = frame(1, os.getpid(), b"bad-frames")
+READ = frame(3, 0, b"ReadCard", [number(1), buffer(129)])
+# Each is sent on a connection of its own, which the host must close, and
+# the words the host's log gives for it.
+BAD_FRAMES = [
+    ("not a frame", b"GET / HTTP/1.1\r\n\r\n", "not a desk frame"),
+    ("another version", frame(1, version=2), "protocol version 2"),
+    ("unknown kind", frame(9), "unknown message kind 9"),
+    ("reserved bytes", frame(1, reserved=b"\1\0"), "reserved header bytes"),
+    ("oversized", frame(1, length=1 << 20)[:12], "frame of 1048576 bytes"),
+    ("call before hello", READ, "no hello first"),
+    ("welcome from a program", HELLO + frame(2), "a message out of order"),
+    ("unknown function", HELLO + frame(3, name=b"Frobnicate"),
+     "no library function Frobnicate"),
+    ("missing argument", HELLO + frame(3, name=b"ReadCard", values=[number(1)]),
+     "ReadCard with 1 arguments"),
+    ("wrong buffer size",
+     HELLO + frame(3, name=b"ReadCard", values=[number(1), buffer(5)]),
+     "argument cardHexStr of the wrong kind or size"),
+    ("NUL in a text",
+     HELLO + frame(3, name=b"GetCardTypeByCardDataStr",
+                   values=[text(b"A\0B"), buffer(1)]), "NUL inside a text"),
+    ("text over its limit",
+     HELLO + frame(3, values=[b"\x02" + struct.pack("<I", 5000)]),
+     "over its size limit"),
+    ("control character in a name", HELLO + frame(3, name=b"Read\nCard"),
+     "control character in name"),
+    ("fewer values than counted", HELLO + frame(3, values=[number(1)], count=2),
+     "truncated field"),
+    ("bytes after the last value", HELLO + frame(3, extra=b"x"),
+     "bytes after the last value"),
+    ("unknown control", HELLO + frame(5, name=b"QuabelSim_Explode"),
+     "no control function QuabelSim_Explode"),
+    ("a text for a number",
+     HELLO + frame(5, name=b"QuabelSim_PutCard", values=[text(b"1")]),
+     "QuabelSim_PutCard with arguments that do not fit it"),
+    ("a size past its buffer",
+     HELLO + frame(5, name=b"QuabelSim_CardName",
+                   values=[number(0), buffer(4), number(100)]),
+     "QuabelSim_CardName with arguments that do not fit it"),
+    ("hello twice", HELLO + HELLO, "a message out of order"),
+    ("a reply from a program", HELLO + frame(4), "a message out of order"),
+]
+
+
+def closed_by_host(connection):
+    """Reads what the host sends until it closes the connection."""
+    connection.settimeout(PATIENCE)
+    try:
+        while connection.recv(4096):
+            pass
+    except ConnectionResetError:
+        pass
+    except TimeoutError:
+        return False
+    return True
+
+
+def bad_frames(desk):
+    host = desk.serve()
+    peer = desk.peer()
+    check(peer.ask("open")[0] == 0, "the well-behaved program opens the port")
+    # One that stops in the middle of a header and stays: it holds up no one.
+    stalled = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    stalled.connect(desk.socket)
+    stalled.sendall(HELLO + READ[:5])
+    for what, data, words in BAD_FRAMES:
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as bad:
+            bad.connect(desk.socket)
+            bad.sendall(data)
+            check(closed_by_host(bad), f"{what}: closed")
+        host.wait_for_log(words)
+        check(peer.ask("read")[0] == 0, f"{what}: the others are served")
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as gone:
+        gone.connect(desk.socket)
+        gone.sendall(HELLO + READ[:15])
+    host.wait_for_log("stopped in the middle of a message")
+    check(peer.ask("read")[0] == 0, "a program gone mid-message costs nothing")
+    stalled.close()
+    host.wait_for_log("stopped in the middle of a message")
+
+
+STORIES = {"shared": shared, "private": private, "restart": restart,
+           "second-host": second_host, "named-absent": named_absent,
+           "bad-frames": bad_frames}
+
+if __name__ == "__main__":
+    DESK = Desk()
+    try:
+        STORIES[STORY](DESK)
+    except AssertionError as failure:
+        print(f"{STORY}: FAILED: {failure}")
+        sys.exit(1)
+    finally:
+        DESK.close()
+    print(f"{STORY}: passed")

@@ -1,0 +1,283 @@
+#include "desk/protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "desk/controls.h"
+
+namespace desk {
+namespace {
+
+Message Hello() { return {MessageKind::kHello, 4242, "front-desk", {}}; }
+
+Message ReadCardCall() {
+  return {MessageKind::kCall,
+          0,
+          "ReadCard",
+          {Value::Number(1), Value::Buffer(QUABEL_CARD_DATA_BUFFER_SIZE)}};
+}
+
+struct RoundTrip {
+  const char* what;
+  Message message;
+};
+
+void PrintTo(const RoundTrip& row, std::ostream* out) { *out << row.what; }
+
+class ProtocolRoundTrip : public testing::TestWithParam<RoundTrip> {};
+
+// Fed a byte at a time, as a slow peer sends it, the frame gives back the
+// very message, and only once its last byte is in.
+TEST_P(ProtocolRoundTrip, ComesBackWholeFromPieces) {
+  const std::string frame = Encode(GetParam().message);
+  FrameReader reader;
+  for (std::size_t i = 0; i + 1 < frame.size(); ++i) {
+    reader.Feed(frame.substr(i, 1));
+    ASSERT_TRUE(std::holds_alternative<FrameReader::NeedMore>(reader.Next()))
+        << "after byte " << i;
+  }
+  reader.Feed(frame.substr(frame.size() - 1));
+  FrameReader::Result result = reader.Next();
+  ASSERT_TRUE(std::holds_alternative<Message>(result));
+  EXPECT_EQ(std::get<Message>(result), GetParam().message);
+  EXPECT_EQ(reader.pending(), 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ProtocolRoundTrip,
+    testing::Values(RoundTrip{"hello", Hello()},
+                    RoundTrip{"call", ReadCardCall()},
+                    RoundTrip{"every_kind_of_value",
+                              {MessageKind::kControl,
+                               -7,
+                               "QuabelSim_Anything",
+                               {Value::Number(-2147483647 - 1),
+                                Value::Text("文本"), Value::Text(nullptr),
+                                Value::Buffer(4, "abc"), Value::NullBuffer()}}},
+                    RoundTrip{
+                        "reply_with_a_full_buffer",
+                        {MessageKind::kCallReply,
+                         0,
+                         {},
+                         {Value::Buffer(kMaxValueBytes,
+                                        std::string(kMaxValueBytes, 'F'))}}}),
+    [](const testing::TestParamInfo<RoundTrip>& info) {
+      return info.param.what;
+    });
+
+TEST(FrameReader, TwoFramesInOneReadComeOneAfterTheOther) {
+  FrameReader reader;
+  reader.Feed(Encode(Hello()) + Encode(ReadCardCall()));
+  EXPECT_EQ(std::get<Message>(reader.Next()), Hello());
+  EXPECT_EQ(std::get<Message>(reader.Next()), ReadCardCall());
+  EXPECT_TRUE(std::holds_alternative<FrameReader::NeedMore>(reader.Next()));
+}
+
+// A header that announces too much is refused before its payload comes.
+TEST(FrameReader, RefusesAnOversizedFrameFromItsHeader) {
+  std::string header = Encode(Hello()).substr(0, kHeaderSize);
+  const std::uint32_t too_long = kMaxPayload + 1;
+  std::memcpy(header.data() + 8, &too_long, 4);  // little-endian here
+  FrameReader reader;
+  reader.Feed(header);
+  const FrameReader::Result result = reader.Next();
+  ASSERT_TRUE(std::holds_alternative<Malformed>(result));
+  EXPECT_EQ(std::get<Malformed>(result).reason, "frame of 65537 bytes");
+}
+
+struct BadCall {
+  const char* what;
+  Message message;
+  const char* reason;
+};
+
+void PrintTo(const BadCall& row, std::ostream* out) { *out << row.what; }
+
+class CheckCallRefuses : public testing::TestWithParam<BadCall> {};
+
+TEST_P(CheckCallRefuses, WhatTheDescriptionDoesNotAllow) {
+  const auto checked = CheckCall(GetParam().message);
+  ASSERT_TRUE(std::holds_alternative<Malformed>(checked));
+  EXPECT_EQ(std::get<Malformed>(checked).reason, GetParam().reason);
+}
+
+Message WithValues(std::vector<Value> values) {
+  Message call = ReadCardCall();
+  call.values = std::move(values);
+  return call;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, CheckCallRefuses,
+    testing::Values(
+        BadCall{"not_a_call", Hello(), "not a call"},
+        BadCall{"unknown_function",
+                {MessageKind::kCall, 0, "readcard", {}},
+                "no library function readcard"},
+        BadCall{"missing_argument", WithValues({Value::Number(1)}),
+                "ReadCard with 1 arguments"},
+        BadCall{"text_for_a_number",
+                WithValues({Value::Text("1"), Value::Buffer(129)}),
+                "ReadCard: argument port of the wrong kind or size"},
+        BadCall{"buffer_of_another_size",
+                WithValues({Value::Number(1), Value::Buffer(257)}),
+                "ReadCard: argument cardHexStr of the wrong kind or size"}),
+    [](const testing::TestParamInfo<BadCall>& info) {
+      return info.param.what;
+    });
+
+TEST(CheckCall, TakesEveryFunctionAsTheClientSendsIt) {
+  EXPECT_EQ(std::get<quabel::FunctionId>(CheckCall(ReadCardCall())),
+            quabel::FunctionId::ReadCard);
+  // A null output crosses as such: the encoder answers it with its status.
+  EXPECT_EQ(std::get<quabel::FunctionId>(
+                CheckCall(WithValues({Value::Number(1), Value::NullBuffer()}))),
+            quabel::FunctionId::ReadCard);
+}
+
+// A stand-in for the simulator with control functions of each shape.
+struct Controls {
+  int Describe(int index, char* buf, int size) {
+    seen_size = size;
+    if (buf != nullptr && size > 0) {
+      std::snprintf(buf, static_cast<std::size_t>(size), "card %d of many",
+                    index);
+    }
+    return 15;
+  }
+  int Take(const char* text) {
+    taken = text == nullptr ? "(null)" : text;
+    return 0;
+  }
+  void Reset() { reset = true; }
+
+  int seen_size = -1;
+  std::string taken;
+  bool reset = false;
+};
+
+template <auto function, typename... A>
+int CallThroughMessages(Controls& host, A... arguments) {
+  const std::array<ControlArgument, sizeof...(A)> crossing = {arguments...};
+  const Message request = PackControl("name", crossing);
+  const std::optional<Message> reply =
+      ServeControl<function, Controls>(host, request);
+  EXPECT_TRUE(reply.has_value());
+  if (!reply) return -1;
+  EXPECT_TRUE(UnpackControlReply(*reply, crossing));
+  return reply->number;
+}
+
+// A spy's record crosses whole, its counts and its outputs as the library
+// left them; what does not fit the description, or has no counts, is
+// refused.
+TEST(CheckRecord, TakesBackWhatTheSpySent) {
+  ForeignCall sent{
+      quabel::FunctionId::ReadCard,
+      1,
+      2500,
+      77,
+      3,
+      {Value::Number(1), Value::Buffer(QUABEL_CARD_DATA_BUFFER_SIZE, "A5")}};
+  FrameReader reader;
+  reader.Feed(Encode(RecordMessage(sent)));
+  auto next = reader.Next();
+  ASSERT_TRUE(std::holds_alternative<Message>(next));
+  const auto checked = CheckRecord(std::get<Message>(next));
+  ASSERT_TRUE(std::holds_alternative<ForeignCall>(checked));
+  const ForeignCall& got = std::get<ForeignCall>(checked);
+  EXPECT_EQ(got.function, sent.function);
+  EXPECT_EQ(got.status, 1);
+  EXPECT_EQ(got.duration_us, 2500U);
+  EXPECT_EQ(got.thread_id, 77U);
+  EXPECT_EQ(got.dropped, 3U);
+  EXPECT_EQ(got.arguments, sent.arguments);
+}
+
+TEST(CheckRecord, RefusesRecordsThatDoNotFit) {
+  const Message good = RecordMessage(
+      {quabel::FunctionId::ReadCard,
+       0,
+       1,
+       1,
+       0,
+       {Value::Number(1), Value::Buffer(QUABEL_CARD_DATA_BUFFER_SIZE)}});
+  Message no_counts = good;
+  no_counts.values.erase(no_counts.values.begin(),
+                         no_counts.values.begin() + 3);
+  Message negative_count = good;
+  negative_count.values[0] = Value::Number(-1);
+  Message wrong_buffer = good;
+  wrong_buffer.values.back() = Value::Buffer(257);
+  Message unknown = good;
+  unknown.name = "TenthFunction";
+  const Message call = ReadCardCall();
+  const struct {
+    const Message& message;
+    const char* reason;
+  } rows[] = {
+      {call, "not a record"},
+      {no_counts, "a record without its counts"},
+      {negative_count, "a record's counts of the wrong kind"},
+      {wrong_buffer, "ReadCard: argument cardHexStr of the wrong kind or size"},
+      {unknown, "no library function TenthFunction"}};
+  for (const auto& row : rows) {
+    const auto checked = CheckRecord(row.message);
+    ASSERT_TRUE(std::holds_alternative<Malformed>(checked)) << row.reason;
+    EXPECT_EQ(std::get<Malformed>(checked).reason, row.reason);
+  }
+}
+
+TEST(Controls, CrossWithTheirOutputsCutToTheCallersBuffer) {
+  Controls host;
+  std::array<char, 6> small{};
+  EXPECT_EQ(CallThroughMessages<&Controls::Describe>(host, 3, small.data(),
+                                                     int{small.size()}),
+            15);
+  EXPECT_STREQ(small.data(), "card ");
+  EXPECT_EQ(host.seen_size, 6);
+
+  EXPECT_EQ(CallThroughMessages<&Controls::Take>(host, "中文"), 0);
+  EXPECT_EQ(host.taken, "中文");
+  EXPECT_EQ(CallThroughMessages<&Controls::Take>(
+                host, static_cast<const char*>(nullptr)),
+            0);
+  EXPECT_EQ(host.taken, "(null)");
+  EXPECT_EQ(CallThroughMessages<&Controls::Reset>(host), 0);
+  EXPECT_TRUE(host.reset);
+}
+
+TEST(Controls, ANullBufferCrossesAsNull) {
+  Controls host;
+  EXPECT_EQ(CallThroughMessages<&Controls::Describe>(
+                host, 0, static_cast<char*>(nullptr), 100),
+            15);
+  EXPECT_EQ(host.seen_size, 0);
+}
+
+// A peer that claims more room than the buffer it sent would have the host
+// write past it.
+TEST(Controls, RefuseASizePastTheBuffer) {
+  Controls host;
+  const Message request{MessageKind::kControl,
+                        0,
+                        "name",
+                        {Value::Number(0), Value::Buffer(4), Value::Number(5)}};
+  EXPECT_FALSE((ServeControl<&Controls::Describe, Controls>(host, request)));
+  EXPECT_EQ(host.seen_size, -1);
+}
+
+TEST(Controls, RefuseArgumentsOfOtherKinds) {
+  Controls host;
+  const Message request{MessageKind::kControl, 0, "name", {Value::Number(1)}};
+  EXPECT_FALSE((ServeControl<&Controls::Take, Controls>(host, request)));
+  EXPECT_FALSE((ServeControl<&Controls::Reset, Controls>(host, request)));
+}
+
+}  // namespace
+}  // namespace desk

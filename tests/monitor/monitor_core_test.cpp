@@ -1,0 +1,130 @@
+// The monitor's toolkit-free parts: a served call as the trace keeps it,
+// the summary per function and the saved JSON lines.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "abi/quabel.h"
+#include "abi/quabel_sim.h"
+#include "monitor/call_export.h"
+#include "monitor/call_summary.h"
+#include "monitor/monitored_call.h"
+
+namespace monitor {
+namespace {
+
+desk::ServedCall GuestCardServed(std::int32_t pid, std::int32_t status,
+                                 std::chrono::microseconds duration) {
+  desk::ServedCall served;
+  served.pid = pid;
+  served.program = "my_desk";
+  served.function = "GuestCard";
+  served.status = status;
+  served.duration = duration;
+  served.arguments = {desk::Value::Number(1),
+                      desk::Value::Number(74565),
+                      desk::Value::Number(0),
+                      desk::Value::Number(1),
+                      desk::Value::Number(0),
+                      desk::Value::Number(0),
+                      desk::Value::Text("2612150900"),
+                      desk::Value::Text("2612271200"),
+                      desk::Value::Text("01020A"),
+                      desk::Value::Buffer(QUABEL_TEXT_BUFFER_SIZE)};
+  // The host answers the whole buffer: the text, its NUL and what follows.
+  served.outputs = {desk::Value::Buffer(QUABEL_TEXT_BUFFER_SIZE,
+                                        std::string("A501\0junk", 9))};
+  return served;
+}
+
+TEST(FromServedTest, ArgumentsByTheirTraceNamesAndTheTextUpToItsNul) {
+  const auto call =
+      FromServed(GuestCardServed(4242, QUABEL_SIM_CARD_OF_OTHER_HOTEL,
+                                 std::chrono::microseconds(1500)),
+                 7);
+  ASSERT_TRUE(call.has_value());
+  EXPECT_EQ(call->sequence, 7U);
+  EXPECT_EQ(call->pid, 4242);
+  EXPECT_DOUBLE_EQ(call->ms, 1.5);
+  ASSERT_EQ(call->call.arguments.size(), 9U);
+  EXPECT_EQ(call->call.arguments[1].name, "coID");
+  EXPECT_EQ(call->call.arguments[1].number, 74565);
+  EXPECT_EQ(call->call.arguments[8].name, "LockNo");
+  EXPECT_EQ(call->call.arguments[8].bytes, "01020A");
+  ASSERT_EQ(call->call.outputs.size(), 1U);
+  EXPECT_EQ(call->call.outputs[0].name, "cardHexStr");
+  EXPECT_EQ(call->call.outputs[0].bytes, "A501");
+  EXPECT_TRUE(call->call.outputs[0].terminated);
+  // The simulator's own meaning of its status.
+  ASSERT_TRUE(call->meaning.has_value());
+  EXPECT_FALSE(call->meaning->empty());
+}
+
+TEST(FromServedTest, ControlsAndUnknownFunctionsAreLeftOut) {
+  desk::ServedCall control = GuestCardServed(1, 0, {});
+  control.control = true;
+  control.function = "QuabelSim_PutCard";
+  EXPECT_FALSE(FromServed(control, 1).has_value());
+  desk::ServedCall unknown = GuestCardServed(1, 0, {});
+  unknown.function = "TenthFunction";
+  EXPECT_FALSE(FromServed(unknown, 1).has_value());
+}
+
+TEST(CallSummaryTest, CountsFailuresTotalsAndLongestPerFunctionAndProcess) {
+  std::deque<MonitoredCall> calls;
+  const struct {
+    std::int32_t pid;
+    std::int32_t status;
+    int us;
+  } served[] = {{10, 0, 1000}, {10, 1, 3000}, {20, 0, 2000}};
+  for (const auto& row : served) {
+    calls.push_back(*FromServed(
+        GuestCardServed(row.pid, row.status, std::chrono::microseconds(row.us)),
+        calls.size() + 1));
+  }
+  const auto all = Summarise(calls, {});
+  ASSERT_EQ(all.size(), 1U);
+  EXPECT_EQ(all[0].function, "GuestCard");
+  EXPECT_EQ(all[0].calls, 3U);
+  EXPECT_EQ(all[0].failures, 1U);
+  EXPECT_DOUBLE_EQ(all[0].total_ms, 6.0);
+  EXPECT_DOUBLE_EQ(all[0].mean_ms(), 2.0);
+  EXPECT_DOUBLE_EQ(all[0].longest_ms, 3.0);
+
+  const auto one = Summarise(calls, {20});
+  ASSERT_EQ(one.size(), 1U);
+  EXPECT_EQ(one[0].calls, 1U);
+  EXPECT_EQ(one[0].failures, 0U);
+  EXPECT_NE(SummaryText(all).find("GuestCard"), std::string::npos);
+}
+
+TEST(CallExportTest, JsonLineCarriesTheProcessAndTheCommandLinesFields) {
+  std::deque<MonitoredCall> calls;
+  calls.push_back(*FromServed(GuestCardServed(10, 0, {}), 1));
+  calls.push_back(*FromServed(GuestCardServed(20, 0, {}), 2));
+  const std::string lines = ExportCalls(calls, {20}, ExportFormat::kJsonLines);
+  EXPECT_EQ(lines.find("\"pid\":10"), std::string::npos);
+  EXPECT_EQ(lines.find('\n'), lines.size() - 1) << "one line per call";
+  for (const char* member :
+       {"\"seq\":2", "\"pid\":20", "\"program\":\"my_desk\"",
+        "\"function\":\"GuestCard\"", "\"LockNo\":", "\"status\":0",
+        "\"cardHexStr\":{\"text\":\"A501\""}) {
+    EXPECT_NE(lines.find(member), std::string::npos) << member << "\n" << lines;
+  }
+  const std::string text = ExportCalls(calls, {}, ExportFormat::kText);
+  EXPECT_EQ(text.rfind("pid 10  my_desk\n", 0), 0U) << text;
+  EXPECT_NE(text.find("pid 20  my_desk\n"), std::string::npos);
+}
+
+TEST(CallHistoryTest, KeepsTheNewestBeyondItsLimit) {
+  CallHistory history(2);
+  std::vector<MonitoredCall> calls(3);
+  for (std::size_t i = 0; i < calls.size(); ++i) calls[i].sequence = i + 1;
+  EXPECT_EQ(history.Add(calls), 1U);
+  ASSERT_EQ(history.calls().size(), 2U);
+  EXPECT_EQ(history.calls().front().sequence, 2U);
+}
+
+}  // namespace
+}  // namespace monitor

@@ -1,0 +1,196 @@
+// The monitor window over a real host on a socket of its own, with this
+// test as the program that calls the encoder through it.
+#include "app/monitor_window.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <array>
+#include <memory>
+#include <thread>
+#include <variant>
+
+#include "abi/quabel.h"
+#include "abi/quabel_calls.h"
+#include "desk/channel.h"
+#include "desk/client.h"
+#include "desk/host.h"
+#include "monitor/monitor_feed.h"
+#include "monitor/monitor_texts.h"
+#include "spy/monitor_sink.h"
+#include "spy/record.h"
+
+class MonitorWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void everyCallIsShownWithItsProcessAndSummedUp();
+  void failNextAndLayCardReachTheEncoder();
+  void savesTheShownCallsAsJsonLines();
+  void spyRecordsShowAsCallsIntoTheMakersLibrary();
+
+ private:
+  template <typename T>
+  T* Find(const char* name) {
+    T* found = window_->findChild<T*>(QString::fromLatin1(name));
+    if (found == nullptr) qFatal("no control %s", name);
+    return found;
+  }
+  int Call(quabel::FunctionId id, std::span<const quabel::RawArgument> raw) {
+    return client_->Call(id, raw).value_or(-9999);
+  }
+  int Open() {
+    const std::array raw = {quabel::Raw(1)};
+    return Call(quabel::FunctionId::initializeUSB, raw);
+  }
+  std::string Read(int& status) {
+    std::array<char, QUABEL_CARD_DATA_BUFFER_SIZE> buffer{};
+    const std::array raw = {quabel::Raw(1), quabel::Raw(buffer.data())};
+    status = Call(quabel::FunctionId::ReadCard, raw);
+    return buffer.data();
+  }
+
+  std::string name_;
+  std::unique_ptr<QTemporaryDir> runtime_;
+  std::unique_ptr<monitor::MonitorFeed> feed_;
+  std::unique_ptr<desk::Host> host_;
+  std::thread serving_;
+  std::unique_ptr<app::MonitorWindow> window_;
+  std::unique_ptr<desk::Client> client_;
+};
+
+void MonitorWindowTest::init() {
+  // A runtime folder and a host name of this test's own.
+  runtime_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(runtime_->isValid());
+  qputenv("XDG_RUNTIME_DIR", runtime_->path().toLocal8Bit());
+  name_ = "monitor-test-" + std::to_string(QCoreApplication::applicationPid());
+  const std::string& name = name_;
+  feed_ = std::make_unique<monitor::MonitorFeed>();
+  auto started = desk::Host::Start(name, *feed_);
+  QVERIFY2(std::holds_alternative<std::unique_ptr<desk::Host>>(started),
+           std::get_if<std::string>(&started) != nullptr
+               ? std::get<std::string>(started).c_str()
+               : "");
+  host_ = std::move(std::get<std::unique_ptr<desk::Host>>(started));
+  serving_ = std::thread([this] { host_->Run(); });
+  window_ = std::make_unique<app::MonitorWindow>(*host_, *feed_, name);
+  window_->show();
+  client_ = std::make_unique<desk::Client>(
+      desk::EncoderChoice{desk::EncoderChoice::Mode::kNamed, name});
+}
+
+void MonitorWindowTest::cleanup() {
+  client_.reset();
+  host_->Stop();
+  serving_.join();
+  window_.reset();
+  host_.reset();
+  feed_.reset();
+  runtime_.reset();
+}
+
+void MonitorWindowTest::everyCallIsShownWithItsProcessAndSummedUp() {
+  QCOMPARE(Open(), 0);
+  int status = -1;
+  Read(status);
+  QCOMPARE(status, 0);
+  auto* calls = Find<QTableWidget>("Calls");
+  QTRY_COMPARE(calls->rowCount(), 2);
+  QCOMPARE(calls->item(0, 3)->text(), QStringLiteral("initializeUSB"));
+  QCOMPARE(calls->item(1, 3)->text(), QStringLiteral("ReadCard"));
+  QCOMPARE(calls->item(1, 1)->text(),
+           QString::number(QCoreApplication::applicationPid()));
+  QVERIFY(window_->SummaryText().contains(QStringLiteral("ReadCard")));
+
+  calls->selectRow(1);
+  const QString details = Find<QPlainTextEdit>("CallDetails")->toPlainText();
+  QVERIFY2(details.contains(QStringLiteral("ReadCard = 0")),
+           qPrintable(details));
+  QVERIFY(details.contains(QStringLiteral("cardHexStr -> ")));
+
+  // This process in the filter, and a filter for no process shows nothing.
+  auto* processes = Find<QComboBox>("ProcessFilter");
+  QCOMPARE(processes->count(), 2);
+  processes->setCurrentIndex(1);
+  QMetaObject::invokeMethod(processes, "activated", Q_ARG(int, 1));
+  QCOMPARE(calls->rowCount(), 2);
+}
+
+void MonitorWindowTest::failNextAndLayCardReachTheEncoder() {
+  QCOMPARE(Open(), 0);
+  int status = -1;
+  const std::string start_card = Read(status);
+  QCOMPARE(status, 0);
+  Find<QComboBox>("FailFunction")->setCurrentText(QStringLiteral("ReadCard"));
+  Find<QSpinBox>("FailStatus")->setValue(9);
+  QTest::mouseClick(Find<QPushButton>("SetFailNext"), Qt::LeftButton);
+  Read(status);
+  QCOMPARE(status, 9);
+  Read(status);
+  QCOMPARE(status, 0);  // only the next call fails
+
+  // The start card laid again by its data, as a new card of the deck.
+  Find<QLineEdit>("PutCardData")->setText(QString::fromStdString(start_card));
+  QTest::mouseClick(Find<QPushButton>("LayCard"), Qt::LeftButton);
+  QCOMPARE(Read(status), start_card);
+  QCOMPARE(status, 0);
+  QVERIFY2(Find<QLabel>("FaultResult")->text().endsWith(QStringLiteral("= 0")),
+           qPrintable(Find<QLabel>("FaultResult")->text()));
+}
+
+void MonitorWindowTest::savesTheShownCallsAsJsonLines() {
+  QCOMPARE(Open(), 0);
+  QTRY_COMPARE(Find<QTableWidget>("Calls")->rowCount(), 1);
+  const QString path = runtime_->filePath(QStringLiteral("calls.jsonl"));
+  window_->SetSavePathChooser([&] { return path; });
+  QTest::mouseClick(Find<QPushButton>("SaveCalls"), Qt::LeftButton);
+  QFile saved(path);
+  QVERIFY(saved.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = saved.readAll().split('\n');
+  QCOMPARE(lines.size(), 2);  // one call, and nothing after its "\n"
+  QVERIFY(lines[0].contains("\"function\":\"initializeUSB\""));
+  QVERIFY(lines[0].contains(
+      ("\"pid\":" + std::to_string(QCoreApplication::applicationPid()))
+          .c_str()));
+}
+
+void MonitorWindowTest::spyRecordsShowAsCallsIntoTheMakersLibrary() {
+  spy::MonitorSink sink(name_);
+  spy::SpyRecord record;
+  record.thread_id = 99;
+  record.ms = 2.5;
+  record.call.function = "GetGuestLockNoByCardDataStr";
+  record.call.status = 0;
+  record.call.arguments = {cardlib::TracedNumber("coID", 74565),
+                           cardlib::TracedText("cardHexStr", "A501")};
+  cardlib::TracedValue lock_number;
+  lock_number.name = "LockNo";
+  lock_number.bytes = "0315";
+  lock_number.buffer_size = QUABEL_SHORT_BUFFER_SIZE;
+  record.call.outputs = {lock_number};
+  QVERIFY(sink.Take(record, 4));
+
+  auto* calls = Find<QTableWidget>("Calls");
+  QTRY_COMPARE(calls->rowCount(), 1);
+  QVERIFY(calls->item(0, 2)->text().contains(
+      QString::fromUtf8(monitor::kThroughSpyShortText.data(),
+                        monitor::kThroughSpyShortText.size())));
+  QCOMPARE(calls->item(0, 5)->text(), QStringLiteral("2.500"));
+  calls->selectRow(0);
+  const QString details = Find<QPlainTextEdit>("CallDetails")->toPlainText();
+  QVERIFY2(details.contains(QStringLiteral("tid 99")), qPrintable(details));
+  QVERIFY(details.contains(QStringLiteral("(4 ")));
+  QVERIFY(details.contains(QStringLiteral("LockNo -> \"0315\"")));
+}
+
+QTEST_MAIN(MonitorWindowTest)
+#include "monitor_window_test.moc"
