@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -75,6 +76,29 @@ std::vector<std::uint32_t> OnScreen(const RECT& area) {
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
   return pixels;
+}
+
+// Keeps what the screen shows of `area` as a BMP in the build's artifacts
+// folder, for a person to look at; not checked.
+void KeepScreenshot(const RECT& area, const char* name) {
+  const std::vector<std::uint32_t> pixels = OnScreen(area);
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = area.right - area.left;
+  header.biHeight = -(area.bottom - area.top);  // top row first
+  header.biPlanes = 1;
+  header.biBitCount = 32;
+  header.biCompression = BI_RGB;
+  const auto pixel_bytes = static_cast<DWORD>(pixels.size() * 4);
+  BITMAPFILEHEADER file_header{};
+  file_header.bfType = 0x4D42;  // "BM"
+  file_header.bfOffBits = sizeof file_header + sizeof header;
+  file_header.bfSize = file_header.bfOffBits + pixel_bytes;
+  CreateDirectoryA(ARTIFACTS_DIR, nullptr);
+  std::ofstream file(std::string(ARTIFACTS_DIR "/") + name, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(&file_header), sizeof file_header);
+  file.write(reinterpret_cast<const char*>(&header), sizeof header);
+  file.write(reinterpret_cast<const char*>(pixels.data()), pixel_bytes);
 }
 
 constexpr std::uint32_t kMagentaPixel = 0x00FF00FF;
@@ -286,6 +310,9 @@ TEST_F(Win32SlowEncoderTest, UnansweredCallIsNotedAndTheWindowKeepsAnswering) {
     PumpUntil([&] { return Note().find(L"已等 10 秒") != std::wstring::npos; },
               20s);
     later_note = Note();
+    RECT shown{};
+    GetWindowRect(main, &shown);
+    KeepScreenshot(shown, "win32_unanswered_call.bmp");
     // The watcher's last question is answered before the call is let go.
     watching = false;
     PumpUntil([&] { return watched.load(); }, 10s);
