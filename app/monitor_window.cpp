@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -104,6 +106,7 @@ MonitorWindow::MonitorWindow(desk::Host& host, monitor::MonitorFeed& feed,
   place->setTextInteractionFlags(Qt::TextSelectableByMouse);
   static_cast<QVBoxLayout*>(faults->layout())->insertWidget(0, place);
 
+  ShowFaults();
   feed_.SetWake([this] {
     QMetaObject::invokeMethod(this, &MonitorWindow::TakeCalls,
                               Qt::QueuedConnection);
@@ -192,6 +195,19 @@ void MonitorWindow::CreateFaults(QWidget& column) {
   fail_form->addRow(LabelFor(monitor::kFailStatusText, fail_status_, fail),
                     fail_status_);
   fail_form->addRow(set);
+  // The faults that hold calls: slow answers, and none at all until the
+  // box is cleared again.
+  slow_ms_ = new QSpinBox(fail);
+  slow_ms_->setObjectName(QStringLiteral("SlowMs"));
+  slow_ms_->setRange(0, 600000);
+  slow_ms_->setSingleStep(500);
+  slow_ms_->setSuffix(FromUtf8(monitor::kMillisecondsSuffix));
+  connect(slow_ms_, &QSpinBox::editingFinished, this, [this] { SetSlow(); });
+  fail_form->addRow(LabelFor(monitor::kSlowText, slow_ms_, fail), slow_ms_);
+  no_answer_ = new QCheckBox(FromUtf8(monitor::kNoAnswerText), fail);
+  no_answer_->setObjectName(QStringLiteral("NoAnswer"));
+  connect(no_answer_, &QCheckBox::toggled, this, [this] { SetNoAnswer(); });
+  fail_form->addRow(no_answer_);
   layout->addWidget(fail);
 
   auto* put = new QGroupBox(FromUtf8(monitor::kPutDataGroupText), &column);
@@ -231,7 +247,20 @@ void MonitorWindow::TakeCalls() {
     calls_->scrollToBottom();
   }
   UpdateSummary();
+  ShowFaults();
   if (on_calls_) on_calls_();
+}
+
+void MonitorWindow::ShowFaults() {
+  int slow = 0;
+  bool no_answer = false;
+  host_.WithDevice([&](simulator::Device& device) {
+    slow = device.QuabelSim_Slow();
+    no_answer = device.QuabelSim_NoAnswer() != 0;
+  });
+  const QSignalBlocker block_no_answer(no_answer_);
+  no_answer_->setChecked(no_answer);
+  if (!slow_ms_->hasFocus()) slow_ms_->setValue(slow);
 }
 
 void MonitorWindow::AddRow(const monitor::MonitoredCall& call) {
@@ -345,6 +374,18 @@ void MonitorWindow::SetFailNext() {
   });
   fault_result_->setText(QStringLiteral("QuabelSim_FailNext = ") +
                          QString::number(result));
+}
+
+void MonitorWindow::SetSlow() {
+  const int ms = slow_ms_->value();
+  host_.WithDevice(
+      [ms](simulator::Device& device) { device.QuabelSim_SetSlow(ms); });
+}
+
+void MonitorWindow::SetNoAnswer() {
+  const int on = no_answer_->isChecked() ? 1 : 0;
+  host_.WithDevice(
+      [on](simulator::Device& device) { device.QuabelSim_SetNoAnswer(on); });
 }
 
 void MonitorWindow::LayCard() {

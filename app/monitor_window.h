@@ -17,6 +17,7 @@
 #include "monitor/monitor_feed.h"
 #include "monitor/monitored_call.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -63,6 +64,10 @@ class MonitorWindow : public QWidget {
   void Copy();
   void Clear();
   void SetFailNext();
+  void SetSlow();
+  void SetNoAnswer();
+  // The faults as the encoder has them now: another program may set them.
+  void ShowFaults();
   void LayCard();
 
   desk::Host& host_;
@@ -76,6 +81,8 @@ class MonitorWindow : public QWidget {
   QPlainTextEdit* summary_ = nullptr;
   QComboBox* fail_function_ = nullptr;
   QSpinBox* fail_status_ = nullptr;
+  QSpinBox* slow_ms_ = nullptr;
+  QCheckBox* no_answer_ = nullptr;
   QLineEdit* card_data_ = nullptr;
   QLabel* fault_result_ = nullptr;
 };

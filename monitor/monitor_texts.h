@@ -34,6 +34,10 @@ inline constexpr std::string_view kFailNextText =
     "下次调用返回[The next call of]";
 inline constexpr std::string_view kFailStatusText = "状态[returns &status]";
 inline constexpr std::string_view kSetFailNextText = "设置[Se&t]";
+inline constexpr std::string_view kSlowText = "慢速[Sl&ow: every call takes]";
+inline constexpr std::string_view kMillisecondsSuffix = " ms";
+inline constexpr std::string_view kNoAnswerText =
+    "不应答[&No answer: calls wait until cleared]";
 inline constexpr std::string_view kPutDataGroupText =
     "按卡数据放卡[Lay a card by its data]";
 inline constexpr std::string_view kPutDataText = "卡数据[Card &data string]";

@@ -2,6 +2,7 @@
 // test as the program that calls the encoder through it.
 #include "app/monitor_window.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +37,7 @@ class MonitorWindowTest : public QObject {
   void failNextAndLayCardReachTheEncoder();
   void savesTheShownCallsAsJsonLines();
   void spyRecordsShowAsCallsIntoTheMakersLibrary();
+  void slowAndNoAnswerReachTheEncoder();
 
  private:
   template <typename T>
@@ -190,6 +192,21 @@ void MonitorWindowTest::spyRecordsShowAsCallsIntoTheMakersLibrary() {
   QVERIFY2(details.contains(QStringLiteral("tid 99")), qPrintable(details));
   QVERIFY(details.contains(QStringLiteral("(4 ")));
   QVERIFY(details.contains(QStringLiteral("LockNo -> \"0315\"")));
+}
+
+void MonitorWindowTest::slowAndNoAnswerReachTheEncoder() {
+  const auto ask = [this](const char* control) {
+    return client_->Control(control, {}).value_or(-9999);
+  };
+  auto* slow = Find<QSpinBox>("SlowMs");
+  slow->setValue(1500);
+  QMetaObject::invokeMethod(slow, "editingFinished");
+  QCOMPARE(ask("QuabelSim_Slow"), 1500);
+  auto* no_answer = Find<QCheckBox>("NoAnswer");
+  no_answer->setChecked(true);
+  QCOMPARE(ask("QuabelSim_NoAnswer"), 1);
+  no_answer->setChecked(false);
+  QCOMPARE(ask("QuabelSim_NoAnswer"), 0);
 }
 
 QTEST_MAIN(MonitorWindowTest)
