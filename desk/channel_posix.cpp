@@ -116,6 +116,12 @@ std::optional<Connection> Connection::Open(const std::string& path) {
   if (path.size() >= sizeof(address.sun_path)) return std::nullopt;
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  // Without a host, every call of a program looks for one: a look at the
+  // folder costs a fraction of a socket made and refused.
+  struct stat socket_file {};
+  if (stat(path.c_str(), &socket_file) != 0 || !S_ISSOCK(socket_file.st_mode)) {
+    return std::nullopt;
+  }
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return std::nullopt;
   // A Unix socket connects at once or not at all; a full backlog counts as
