@@ -110,7 +110,9 @@ int Forwarder::CallTarget(quabel::FunctionId function,
 
 int Forwarder::Forward(quabel::FunctionId function,
                        std::span<const quabel::RawArgument> raw) noexcept {
-  if (recorder_.empty()) return CallTarget(function, raw);
+  if (recorder_.empty() || !recorder_.Wanted()) {
+    return CallTarget(function, raw);
+  }
   // Recording can fail (no memory); the call goes through all the same.
   std::optional<SpyRecord> record;
   try {

@@ -56,15 +56,22 @@ bool MonitorSink::Take(const SpyRecord& record, std::uint64_t dropped) {
           desk::Encode(desk::RecordMessage(ForeignCallOf(record, dropped))),
           kNoWait)) {
     connection_.reset();
+    connected_ = false;
     return false;
   }
   return true;
 }
 
+bool MonitorSink::Ready() const {
+  return connected_ ||
+         std::chrono::steady_clock::now().time_since_epoch().count() >=
+             next_attempt_;
+}
+
 bool MonitorSink::Connect() {
   const auto now = std::chrono::steady_clock::now();
-  if (now < next_attempt_) return false;
-  next_attempt_ = now + kRetryAfter;
+  if (now.time_since_epoch().count() < next_attempt_) return false;
+  next_attempt_ = (now + kRetryAfter).time_since_epoch().count();
   const desk::Place socket =
       desk::SocketPath(host_name_, desk::Making::kLookOnly);
   if (!socket.ok()) return false;
@@ -78,6 +85,7 @@ bool MonitorSink::Connect() {
     connection_.reset();
     return false;
   }
+  connected_ = true;
   return true;
 }
 

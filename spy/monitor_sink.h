@@ -5,6 +5,7 @@
 #ifndef SPY_MONITOR_SINK_H_
 #define SPY_MONITOR_SINK_H_
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -23,6 +24,9 @@ class MonitorSink : public RecordSink {
   explicit MonitorSink(std::string host_name)
       : host_name_(std::move(host_name)) {}
   bool Take(const SpyRecord& record, std::uint64_t dropped) override;
+  // While no monitor is joined, only when a try to join is due: a program
+  // without a monitor makes no records for it.
+  bool Ready() const override;
 
  private:
   // A connection with its greeting sent, or none; tried again at most
@@ -32,7 +36,9 @@ class MonitorSink : public RecordSink {
   const std::string host_name_;
   std::mutex mutex_;  // only ever tried, never waited on
   std::optional<desk::Connection> connection_;
-  std::chrono::steady_clock::time_point next_attempt_{};
+  // Read without the lock by Ready(), written under it.
+  std::atomic<bool> connected_{false};
+  std::atomic<std::chrono::steady_clock::rep> next_attempt_{0};
 };
 
 // The call of `record` as a Record message carries it.

@@ -8,6 +8,14 @@ void Recorder::Add(std::unique_ptr<RecordSink> sink) {
   slots_.push_back(std::make_unique<Slot>(std::move(sink)));
 }
 
+bool Recorder::Wanted() {
+  for (const std::unique_ptr<Slot>& slot : slots_) {
+    if (slot->sink->Ready()) return true;
+  }
+  for (const std::unique_ptr<Slot>& slot : slots_) ++slot->dropped;
+  return false;
+}
+
 void Recorder::Offer(const SpyRecord& record) {
   for (const std::unique_ptr<Slot>& slot : slots_) {
     const std::uint64_t dropped = slot->dropped.exchange(0);

@@ -23,6 +23,9 @@ class RecordSink {
   // Takes `record` without waiting; false when it could not. `dropped`
   // records meant for this sink were lost since the last one it took.
   virtual bool Take(const SpyRecord& record, std::uint64_t dropped) = 0;
+  // False when a record offered now would only be refused, so the caller
+  // need not make one: asked before every call, so it must be cheap.
+  virtual bool Ready() const { return true; }
 };
 
 // Hands each record to every sink, counting each sink's losses. The sinks
@@ -31,6 +34,9 @@ class Recorder {
  public:
   void Add(std::unique_ptr<RecordSink> sink);
   bool empty() const { return slots_.empty(); }
+  // Whether any sink would take a record now; when none would, the call
+  // counts as dropped for each of them and no record need be made.
+  bool Wanted();
   void Offer(const SpyRecord& record);
 
  private:
