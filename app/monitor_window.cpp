@@ -108,8 +108,7 @@ MonitorWindow::MonitorWindow(desk::Host& host, monitor::MonitorFeed& feed,
 
   ShowFaults();
   feed_.SetWake([this] {
-    QMetaObject::invokeMethod(this, &MonitorWindow::TakeCalls,
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, "TakeCalls", Qt::QueuedConnection);
   });
   resize(1100, 640);
 }

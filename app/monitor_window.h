@@ -48,8 +48,9 @@ class MonitorWindow : public QWidget {
   const monitor::CallHistory& history() const { return history_; }
   QString SummaryText() const;
 
-  // Takes what waits in the feed into the table.
-  void TakeCalls();
+  // Takes what waits in the feed into the table. Invokable by name, so
+  // the host's thread can queue it.
+  Q_INVOKABLE void TakeCalls();
 
  private:
   void CreateTrace(QWidget& column);

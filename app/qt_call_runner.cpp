@@ -103,7 +103,7 @@ std::int32_t QtCallRunner::Run(
         QApplication::instance(),
         [answer, status] {
           answer->status = status;
-          if (answer->loop) answer->loop->quit();
+          if (!answer->loop.isNull()) answer->loop->quit();
         },
         Qt::QueuedConnection);
   }).detach();

@@ -120,6 +120,14 @@ void CardLibrary::Report(const CallRecord& record) {
   if (observer_ != nullptr) observer_->OnCall(record);
 }
 
+std::int32_t CardLibrary::RunCall(std::string_view function,
+                                  const std::function<std::int32_t()>& call) {
+  if (runner_ == nullptr) return call();
+  return runner_->Run(function, call, [&](int seconds) {
+    if (observer_ != nullptr) observer_->OnUnanswered(function, seconds);
+  });
+}
+
 CallRecord CardLibrary::Call(quabel::FunctionId function,
                              std::span<const CallInput> inputs,
                              std::span<char> in_out) {
@@ -168,15 +176,8 @@ CallRecord CardLibrary::Call(quabel::FunctionId function,
     raw.push_back(quabel::Raw(buffer.data()));
   }
 
-  const auto call = [&] { return CallTable(table_, function, raw); };
-  if (runner_ == nullptr) {
-    record.status = call();
-  } else {
-    record.status = runner_->Run(described.name, call, [&](int seconds) {
-      if (observer_ != nullptr)
-        observer_->OnUnanswered(described.name, seconds);
-    });
-  }
+  record.status =
+      RunCall(described.name, [&] { return CallTable(table_, function, raw); });
   record.called = true;
   std::size_t next_buffer = 0;
   for (const quabel::Argument& argument : described.arguments) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -152,6 +153,9 @@ class CardLibrary {
 
  private:
   void Report(const CallRecord& record);
+  // Makes `call` through the runner, when one is set, or right here.
+  std::int32_t RunCall(std::string_view function,
+                       const std::function<std::int32_t()>& call);
   // The outcome of a call whose one output is a text.
   TextResult TextCall(quabel::FunctionId function,
                       std::span<const CallInput> inputs);

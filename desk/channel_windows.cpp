@@ -37,11 +37,14 @@ Connection::~Connection() = default;
 
 void Connection::Close() { fd_ = -1; }
 
+// Members, as on POSIX, where they use the connection.
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static)
 bool Connection::Send(std::string_view /*bytes*/,
                       std::chrono::milliseconds /*limit*/) {
   return false;
 }
 
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static)
 std::optional<Message> Connection::Receive(
     std::chrono::milliseconds /*limit*/) {
   return std::nullopt;

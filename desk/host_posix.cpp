@@ -305,7 +305,7 @@ struct Host::State {
     if (auto* malformed = std::get_if<Malformed>(&checked)) {
       return malformed->reason;
     }
-    ForeignCall& call = std::get<ForeignCall>(checked);
+    auto& call = std::get<ForeignCall>(checked);
     const std::chrono::microseconds duration(call.duration_us);
     std::vector<Value> outputs;
     const quabel::Function& function = quabel::Describe(call.function);

@@ -96,7 +96,7 @@ void Win32CallRunner::CountSecond() {
 
 void Win32CallRunner::HandleWaitingMessages() {
   MSG message{};
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
     if (message.message == WM_QUIT) {
       // The program is ending while the call may never answer.
       TerminateProcess(GetCurrentProcess(), static_cast<UINT>(message.wParam));
@@ -116,7 +116,8 @@ bool Win32CallRunner::IsHeldInput(const MSG& message) const {
   // The client area's mouse only: the frame's stays, to move or close it.
   const bool mouse = kind >= WM_MOUSEFIRST && kind <= WM_MOUSELAST;
   if (!key && !mouse) return false;
-  return message.hwnd == main_window_ || IsChild(main_window_, message.hwnd);
+  return message.hwnd == main_window_ ||
+         IsChild(main_window_, message.hwnd) != 0;
 }
 
 LRESULT CALLBACK Win32CallRunner::WhileRunningProc(HWND window, UINT message,
@@ -139,7 +140,7 @@ LRESULT CALLBACK Win32CallRunner::WhileRunningProc(HWND window, UINT message,
     case WM_CTLCOLORSTATIC:
       if (reinterpret_cast<HWND>(lparam) == self->note_ &&
           self->note_ != nullptr) {
-        const auto dc = reinterpret_cast<HDC>(wparam);
+        auto* const dc = reinterpret_cast<HDC>(wparam);
         SetTextColor(dc, ToColorRef(form::kUnansweredNoteColour.rgb));
         SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
