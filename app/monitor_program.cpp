@@ -111,9 +111,14 @@ int RunMonitor(int argc, char** argv,
     window.activateWindow();
     if (when_shown) when_shown(window);
     QApplication::exec();
+    // The host's threads wake the window: they end before it goes.
+    host->Stop();
+    serving.join();
   }
-  host->Stop();
-  serving.join();
+  if (serving.joinable()) {
+    host->Stop();
+    serving.join();
+  }
   return status;
 }
 

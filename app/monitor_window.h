@@ -31,7 +31,8 @@ class MonitorWindow : public QWidget {
   Q_OBJECT
 
  public:
-  // Shows what `feed` hands over and sets faults on `host`'s encoder.
+  // Shows what `feed` hands over and sets faults on `host`'s encoder. The
+  // host must stop serving before the window goes: its threads wake it.
   MonitorWindow(desk::Host& host, monitor::MonitorFeed& feed,
                 const std::string& host_name);
 
