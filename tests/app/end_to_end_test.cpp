@@ -25,17 +25,11 @@
 #include "cardlib/library_loader.h"
 #include "platform/date_time.h"
 #include "platform/local_clock.h"
+#include "tests/app/modal_answer.h"
 
 namespace {
 
 // What a message box showed before the test pressed its OK button.
-struct SeenBox {
-  bool seen = false;
-  QString text;
-  QString caption;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-};
-
 }  // namespace
 
 class EndToEndTest : public QObject {
@@ -159,21 +153,7 @@ class EndToEndTest : public QObject {
  private:
   // Clicks `button` and answers the modal box it brings up with OK.
   SeenBox ClickAndAnswer(const char* button) {
-    SeenBox seen;
-    QTimer closer;
-    closer.setInterval(20);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr || !box->isVisible()) return;
-      closer.stop();
-      seen = {true, box->text(), box->windowTitle(), box->icon()};
-      box->button(QMessageBox::Ok)->click();
-    });
-    closer.start();
-    auto* control = window_->findChild<QPushButton*>(button);
-    if (control != nullptr) QTest::mouseClick(control, Qt::LeftButton);
-    closer.stop();
-    return seen;
+    return ::ClickAndAnswer(window_->findChild<QPushButton*>(button));
   }
 
   QString Edit(const char* name) {

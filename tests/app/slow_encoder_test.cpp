@@ -28,16 +28,9 @@
 #include "cardlib/library_loader.h"
 #include "cardlib/simulator_controls.h"
 #include "platform/local_clock.h"
+#include "tests/app/modal_answer.h"
 
 namespace {
-
-struct SeenBox {
-  bool seen = false;
-  QString text;
-  QString caption;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  bool operator==(const SeenBox&) const = default;
-};
 
 // What the screen shows of `area`, as the X server holds it: a window that
 // does not repaint leaves whatever covered it there.
@@ -200,21 +193,7 @@ class SlowEncoderTest : public QObject {
   // set, runs while the click's library call is under way.
   SeenBox ClickAndAnswer(const char* button,
                          const std::function<void()>& during = {}) {
-    SeenBox seen;
-    QTimer closer;
-    closer.setInterval(20);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr || !box->isVisible()) return;
-      closer.stop();
-      seen = {true, box->text(), box->windowTitle(), box->icon()};
-      box->button(QMessageBox::Ok)->click();
-    });
-    closer.start();
-    if (during) QTimer::singleShot(0, this, during);
-    QTest::mouseClick(Button(button), Qt::LeftButton);
-    closer.stop();
-    return seen;
+    return ::ClickAndAnswer(Button(button), during);
   }
 
   // Both windows as the screen shows them during the call.
