@@ -50,4 +50,7 @@ std::optional<Message> Connection::Receive(
   return std::nullopt;
 }
 
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static)
+bool Connection::Wait(std::chrono::milliseconds /*limit*/) { return true; }
+
 }  // namespace desk

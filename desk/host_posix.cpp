@@ -27,6 +27,7 @@
 #include "desk/channel.h"
 #include "desk/controls.h"
 #include "desk/host.h"
+#include "desk/served_call.h"
 
 namespace desk {
 namespace {
@@ -70,6 +71,7 @@ struct Peer {
   // answer cannot reach a socket that reuses the number.
   bool closing = false;
   bool port_open = false;  // each program opens the port for itself
+  bool watching = false;   // a monitor that gets every served call
   std::string outbox;
 };
 
@@ -168,7 +170,10 @@ struct Host::State {
   std::condition_variable queue_changed;
   std::deque<Job> jobs;
   std::deque<Answer> answers;
+  // Served calls for the watching monitors, encoded once for all of them.
+  std::deque<std::string> broadcasts;
   bool stopping = false;
+  std::atomic<int> watchers{0};
   // Set when the host stops: a call the faults hold is never answered.
   std::atomic<bool> abandoning{false};
 
@@ -207,6 +212,10 @@ struct Host::State {
 
   void Retire(std::uint64_t id) {
     Peer& peer = peers.at(id);
+    if (peer.watching) {
+      peer.watching = false;
+      --watchers;
+    }
     if (peer.call_pending) {
       peer.closing = true;
       return;
@@ -278,6 +287,11 @@ struct Host::State {
     if (message.kind == MessageKind::kControl)
       return ServeOneControl(peer, message);
     if (message.kind == MessageKind::kRecord) return TakeRecord(peer, message);
+    if (message.kind == MessageKind::kWatch) {
+      if (!peer.watching) ++watchers;
+      peer.watching = true;
+      return std::nullopt;
+    }
     if (message.kind != MessageKind::kCall) return "a message out of order";
     // Its last answer may have left before the reading thread heard of it.
     if (peer.call_pending) DeliverAnswers();
@@ -324,7 +338,7 @@ struct Host::State {
     served.through_spy = true;
     served.thread_id = call.thread_id;
     served.dropped = call.dropped;
-    observer.Served(served);
+    Report(served);
     return std::nullopt;
   }
 
@@ -344,8 +358,8 @@ struct Host::State {
     if (request.name == "QuabelSim_Reset") {
       for (auto& [other_id, other] : peers) other.port_open = false;
     }
-    observer.Served({peer.pid, peer.program, request.name, true, request.values,
-                     reply->values, reply->number, started_at, Since(started)});
+    Report({peer.pid, peer.program, request.name, true, request.values,
+            reply->values, reply->number, started_at, Since(started)});
     peer.outbox += Encode(*reply);
     return std::nullopt;
   }
@@ -385,14 +399,44 @@ struct Host::State {
     Flush(id);
   }
 
+  // To the observer, and to every watching monitor; from either thread.
+  void Report(const ServedCall& call) {
+    observer.Served(call);
+    if (watchers.load() == 0) return;
+    std::optional<Message> served = WatchedMessage(call);
+    if (!served) return;
+    {
+      std::lock_guard lock(queue_mutex);
+      broadcasts.push_back(Encode(*served));
+    }
+    Wake();
+  }
+
+  void Wake() {
+    const char wake = 1;
+    // A full pipe wakes the loop as well, so a failed write changes
+    // nothing.
+    [[maybe_unused]] const ssize_t woken = write(wake_pipe[1], &wake, 1);
+  }
+
   void DeliverAnswers() {
     std::array<char, 64> drain{};
     while (read(wake_pipe[0], drain.data(), drain.size()) > 0) {
     }
     std::deque<Answer> ready;
+    std::deque<std::string> served;
     {
       std::lock_guard lock(queue_mutex);
       ready.swap(answers);
+      served.swap(broadcasts);
+    }
+    for (auto& [id, peer] : peers) {
+      if (!peer.watching || peer.closing) continue;
+      for (const std::string& frame : served) {
+        // A monitor that falls behind misses calls; it never holds up the
+        // programs it watches.
+        if (peer.outbox.size() < kMaxOutbox / 2) peer.outbox += frame;
+      }
     }
     for (Answer& answer : ready) {
       Peer& peer = peers.at(answer.peer);
@@ -428,6 +472,11 @@ struct Host::State {
       {
         // The faults may hold the call; the controls go on meanwhile.
         std::unique_lock lock(device_mutex);
+        if (device.QuabelSim_NoAnswer() != 0) {
+          observer.Logged("holds " + job.request.name + " of process " +
+                          std::to_string(job.pid) + " (" + job.program +
+                          ") until the no-answer fault is cleared");
+        }
         if (!device.AwaitAnswer(lock, started,
                                 [this] { return abandoning.load(); })) {
           return;
@@ -437,9 +486,8 @@ struct Host::State {
         answer.port_open = device.encoder().port_open();
       }
       reply.values = Outputs(job.function, raw);
-      observer.Served({job.pid, job.program, job.request.name, false,
-                       job.request.values, reply.values, reply.number,
-                       started_at, Since(started)});
+      Report({job.pid, job.program, job.request.name, false, job.request.values,
+              reply.values, reply.number, started_at, Since(started)});
       // The program waits for nothing else from us, so its socket is ours
       // alone now; what it does not take at once, the reading thread sends.
       // Sent and queued under one lock: when the program's next call comes,
@@ -455,10 +503,7 @@ struct Host::State {
         }
         answers.push_back(std::move(answer));
       }
-      const char wake = 1;
-      // A full pipe wakes the loop as well, so a failed write changes
-      // nothing.
-      [[maybe_unused]] const ssize_t woken = write(wake_pipe[1], &wake, 1);
+      Wake();
     }
   }
 

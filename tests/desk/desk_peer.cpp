@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "abi/quabel.h"
 #include "abi/quabel_sim.h"
@@ -14,6 +15,30 @@ namespace {
 
 constexpr int kPort = 1;
 constexpr int kDemoHotel = 74565;
+
+// A read the "no answer" fault holds on a thread of its own, and the fault
+// cleared from this same program meanwhile, as a tester does from the
+// demo's panel.
+class HeldRead {
+ public:
+  void Start() {
+    QuabelSim_SetNoAnswer(1);
+    reader_ = std::thread([this] { status_ = ReadCard(kPort, card_.data()); });
+  }
+  // The read's status once it returns.
+  int Release() {
+    QuabelSim_SetNoAnswer(0);
+    reader_.join();
+    return status_;
+  }
+
+ private:
+  std::thread reader_;
+  std::array<char, QUABEL_CARD_DATA_BUFFER_SIZE> card_{};
+  int status_ = QUABEL_SIM_NOT_CONNECTED;
+};
+
+HeldRead held_read;
 
 std::string Answer(const std::string& line) {
   std::istringstream words(line);
@@ -38,6 +63,11 @@ std::string Answer(const std::string& line) {
     }
   } else if (command == "put") {
     status = QuabelSim_PutCard(std::stoi(argument));
+  } else if (command == "hold-read") {
+    held_read.Start();
+    status = QUABEL_OK;
+  } else if (command == "release-read") {
+    status = held_read.Release();
   }
   return std::to_string(status) + " " + text.data();
 }

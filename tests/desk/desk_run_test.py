@@ -217,6 +217,59 @@ def second_host(desk):
     check(peer.ask("open")[0] == 0, "the first host still serves")
 
 
+def held_call(desk):
+    host = desk.serve()
+    peer = desk.peer()
+    check(peer.ask("open")[0] == 0, "the peer opens the port")
+    check(peer.ask("hold-read")[0] == 0, "the peer's read starts")
+    host.wait_for_log(f"holds ReadCard of process {peer.process.pid}")
+    check(peer.ask("release-read")[0] == 0,
+          "a fault cleared by the program whose call it holds lets the call "
+          "return")
+
+
+def served_frames(connection, count):
+    """The next `count` served calls a watcher gets: (function, pid)."""
+    connection.settimeout(PATIENCE)
+    data, calls = b"", []
+    while len(calls) < count:
+        while len(data) < 12 or len(data) < 12 + struct.unpack_from(
+                "<I", data, 8)[0]:
+            more = connection.recv(4096)
+            check(more, "the host keeps the watcher's connection")
+            data += more
+        kind, size = data[5], struct.unpack_from("<I", data, 8)[0]
+        payload, data = data[12:12 + size], data[12 + size:]
+        if kind == 2:  # the welcome
+            continue
+        check(kind == 9, f"a served call, not kind {kind}")
+        name = payload[5:5 + payload[4]]
+        # The values after the name's count: three counts, then the pid.
+        values = payload[6 + payload[4]:]
+        calls.append((name.decode(), struct.unpack_from("<i", values, 16)[0]))
+    return calls
+
+
+def watch(desk):
+    desk.serve()
+    watcher = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    watcher.connect(desk.socket)
+    watcher.sendall(HELLO + frame(8))
+    peer = desk.peer()
+    check(peer.ask("open")[0] == 0 and peer.ask("read")[0] == 0,
+          "the peer reads through the host")
+    check(desk.quabel("sim", "put", "1")[0] == 0, "quabel sim put 1")
+    check(desk.quabel("read")[0] == 0, "quabel reads")
+    calls = served_frames(watcher, 4)
+    pid = peer.process.pid
+    check(calls[:2] == [("initializeUSB", pid), ("ReadCard", pid)],
+          f"the watcher gets the peer's calls: {calls}")
+    check([name for name, _ in calls[2:]] == ["initializeUSB", "ReadCard"],
+          f"then quabel's, and no control function: {calls}")
+    watcher.close()
+    check(peer.ask("read")[0] == 0, "a watcher gone costs the others nothing")
+
+
 def named_absent(desk):
     named = desk.peer()
     check(named.ask("open")[0] == NOT_CONNECTED,
@@ -255,7 +308,7 @@ READ = frame(3, 0, b"ReadCard", [number(1), buffer(129)])
 BAD_FRAMES = [
     ("not a frame", b"GET / HTTP/1.1\r\n\r\n", "not a desk frame"),
     ("another version", frame(1, version=2), "protocol version 2"),
-    ("unknown kind", frame(9), "unknown message kind 9"),
+    ("unknown kind", frame(99), "unknown message kind 99"),
     ("reserved bytes", frame(1, reserved=b"\1\0"), "reserved header bytes"),
     ("oversized", frame(1, length=1 << 20)[:12], "frame of 1048576 bytes"),
     ("call before hello", READ, "no hello first"),
@@ -290,6 +343,7 @@ BAD_FRAMES = [
      "QuabelSim_CardName with arguments that do not fit it"),
     ("hello twice", HELLO + HELLO, "a message out of order"),
     ("a reply from a program", HELLO + frame(4), "a message out of order"),
+    ("a served call from a program", HELLO + frame(9), "a message out of order"),
 ]
 
 
@@ -332,7 +386,7 @@ def bad_frames(desk):
 
 STORIES = {"shared": shared, "private": private, "restart": restart,
            "second-host": second_host, "named-absent": named_absent,
-           "bad-frames": bad_frames}
+           "bad-frames": bad_frames, "held-call": held_call, "watch": watch}
 
 if __name__ == "__main__":
     DESK = Desk()
