@@ -616,6 +616,9 @@ void Host::Run() {
     state_->device.WakeWaiting();
   }
   worker.join();
+  // Every program hears at once that the host is gone.
+  for (auto& [id, peer] : state_->peers) close(peer.fd);
+  state_->peers.clear();
 }
 
 void Host::Stop() {
