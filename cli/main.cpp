@@ -11,6 +11,7 @@
 #include "cli/program.h"
 #if !defined(_WIN32)
 #include "cli/serve.h"
+#include "cli/watch.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -20,6 +21,10 @@ int main(int argc, char** argv) {
   // The host loads no library: it is the encoder the libraries join.
   if (!args.empty() && args[0] == "serve") {
     return cli::RunServe(std::span(args).subspan(1), cli::WriteOut,
+                         cli::WriteErr);
+  }
+  if (!args.empty() && args[0] == "watch") {
+    return cli::RunWatch(std::span(args).subspan(1), cli::WriteOut,
                          cli::WriteErr);
   }
 #endif

@@ -228,46 +228,45 @@ def held_call(desk):
           "return")
 
 
-def served_frames(connection, count):
-    """The next `count` served calls a watcher gets: (function, pid)."""
-    connection.settimeout(PATIENCE)
-    data, calls = b"", []
-    while len(calls) < count:
-        while len(data) < 12 or len(data) < 12 + struct.unpack_from(
-                "<I", data, 8)[0]:
-            more = connection.recv(4096)
-            check(more, "the host keeps the watcher's connection")
-            data += more
-        kind, size = data[5], struct.unpack_from("<I", data, 8)[0]
-        payload, data = data[12:12 + size], data[12 + size:]
-        if kind == 2:  # the welcome
-            continue
-        check(kind == 9, f"a served call, not kind {kind}")
-        name = payload[5:5 + payload[4]]
-        # The values after the name's count: three counts, then the pid.
-        values = payload[6 + payload[4]:]
-        calls.append((name.decode(), struct.unpack_from("<i", values, 16)[0]))
-    return calls
-
-
 def watch(desk):
-    desk.serve()
-    watcher = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    watcher.connect(desk.socket)
-    watcher.sendall(HELLO + frame(8))
-    peer = desk.peer()
-    check(peer.ask("open")[0] == 0 and peer.ask("read")[0] == 0,
-          "the peer reads through the host")
-    check(desk.quabel("sim", "put", "1")[0] == 0, "quabel sim put 1")
-    check(desk.quabel("read")[0] == 0, "quabel reads")
-    calls = served_frames(watcher, 4)
-    pid = peer.process.pid
-    check(calls[:2] == [("initializeUSB", pid), ("ReadCard", pid)],
-          f"the watcher gets the peer's calls: {calls}")
-    check([name for name, _ in calls[2:]] == ["initializeUSB", "ReadCard"],
-          f"then quabel's, and no control function: {calls}")
-    watcher.close()
-    check(peer.ask("read")[0] == 0, "a watcher gone costs the others nothing")
+    host = desk.serve()
+    watcher = subprocess.Popen([QUABEL, "watch", "--json"], env=desk.env,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               bufsize=0)
+    try:
+        joined = read_line(watcher.stderr, "quabel watch")
+        check(f"(host process {host.process.pid})" in joined,
+              f"the watch names the host's process: {joined!r}")
+        peer = desk.peer()
+        check(peer.ask("open")[0] == 0 and peer.ask("read")[0] == 0,
+              "the peer reads through the host")
+        check(desk.quabel("sim", "put", "1")[0] == 0, "quabel sim put 1")
+        check(desk.quabel("read")[0] == 0, "quabel reads")
+        calls = [json.loads(read_line(watcher.stdout, "a watched call"))
+                 for _ in range(4)]
+        seen = [(call["function"], call["pid"], call["program"])
+                for call in calls]
+        pid = peer.process.pid
+        check(seen[:2] == [("initializeUSB", pid, "desk_peer"),
+                           ("ReadCard", pid, "desk_peer")],
+              f"the watch prints the peer's calls: {seen}")
+        check([name for name, _, program in seen[2:]] ==
+              ["initializeUSB", "ReadCard"] and seen[2][2] == "quabel",
+              f"then quabel's, and no control function: {seen}")
+        check(calls[1]["outputs"]["cardHexStr"]["text"] !=
+              calls[3]["outputs"]["cardHexStr"]["text"] and
+              [call["seq"] for call in calls] == [1, 2, 3, 4],
+              f"each call with its outputs, numbered: {calls}")
+        watcher.terminate()
+        check(watcher.wait(timeout=PATIENCE) == 0, "the watch ends on SIGTERM")
+        check(peer.ask("read")[0] == 0,
+              "a watch gone costs the others nothing")
+    finally:
+        if watcher.poll() is None:
+            watcher.kill()
+            watcher.wait(timeout=PATIENCE)
+        watcher.stdout.close()
+        watcher.stderr.close()
 
 
 def named_absent(desk):
