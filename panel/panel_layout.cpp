@@ -18,7 +18,21 @@ struct Sizes {
   int button_width = 0;  // each button
   int buttons = 0;       // all of them side by side
   int field_label = 0;   // the widest label beside a simulator's field
+  // What a simulator's control needs on a line it shares, by row: a check
+  // box its caption and its mark.
+  std::array<int, kPanelControls.size()> own_width{};
+  // The widest line of controls side by side, labels apart.
+  int shared_line = 0;
 };
+
+// On a line it shares, a control's own width: a check box's caption and
+// mark, a field its usual width.
+int OwnWidth(const PanelControl& row, const TextMetrics& metrics) {
+  return row.kind == kCheckBox
+             ? metrics.text_width(WithoutMnemonic(row.text)) +
+                   kCheckBoxMarkWidth
+             : kSharedFieldWidth;
+}
 
 Sizes SizesFor(const TextMetrics& metrics, bool simulator) {
   Sizes sizes;
@@ -29,7 +43,16 @@ Sizes SizesFor(const TextMetrics& metrics, bool simulator) {
   sizes.check_box = sizes.line + kCheckBoxExtraHeight;
   sizes.button = sizes.line + kButtonExtraHeight;
   int button_count = 0;
-  for (const PanelControl& row : kPanelControls) {
+  int line = 0;
+  for (std::size_t index = 0; index < kPanelControls.size(); ++index) {
+    const PanelControl& row = kPanelControls.at(index);
+    if ((row.beside_previous || SharesItsLine(index)) &&
+        row.part == PanelPart::kSimulator && simulator) {
+      const int width = OwnWidth(row, metrics);
+      sizes.own_width.at(index) = width;
+      line = row.beside_previous ? line + kControlGap + width : width;
+      sizes.shared_line = std::max(sizes.shared_line, line);
+    }
     if (row.kind == kButton) {
       ++button_count;
       sizes.button_width = std::max(
@@ -65,6 +88,13 @@ void Put(PanelPlaces& places, std::size_t row, int left, int top, int width,
   places.at(row) = {left, top, std::max(width, 0), std::max(height, 0)};
 }
 
+// In a row the simulator's fields are a fixed width beside their labels,
+// or as wide as the controls that share a line need.
+int GroupWidthInRow(const Sizes& sizes) {
+  return sizes.field_label + kControlGap +
+         std::max(kFieldWidthInRow, sizes.shared_line) + 2 * kPanelMargin;
+}
+
 // The buttons side by side, the last ending at `right`.
 void PlaceButtons(PanelPlaces& places, const Sizes& sizes, int right, int top) {
   int left = right - sizes.buttons;
@@ -92,21 +122,36 @@ int PlaceSimulator(PanelPlaces& places, const Sizes& sizes, int left, int top,
     if (kPanelControls.at(row).part != PanelPart::kSimulator) continue;
     if (kind == kGroupBox) group = row;
     if (kind == kGroupBox || kind == kLabel) continue;
+    const int height = HeightOf(kind, sizes);
+    // On a line it shares: its own width, and the rest of the line for the
+    // last control.
+    const bool shares = SharesItsLine(row);
+    if (kPanelControls.at(row).beside_previous) {
+      const Rect& before = places.at(row - 1);
+      const int line_height = HeightOf(kPanelControls.at(row - 1).kind, sizes);
+      const int beside = before.Right() + kControlGap;
+      Put(places, row, beside, before.top + (line_height - height) / 2,
+          shares ? sizes.own_width.at(row) : inner_left + inner - beside,
+          height);
+      continue;
+    }
     if (!first) y += kControlGap;
     first = false;
-    const int height = HeightOf(kind, sizes);
     const int window = kind == kCardList ? height + kOpenListHeight : height;
     const std::size_t label = LabelOf(row);
     if (label == kNoRow) {
-      Put(places, row, inner_left, y, inner, window);
+      Put(places, row, inner_left, y, shares ? sizes.own_width.at(row) : inner,
+          window);
     } else if (labels_beside) {
       Put(places, label, inner_left, y + (height - sizes.line) / 2,
           sizes.field_label, sizes.line);
-      Put(places, row, field_left, y, field, window);
+      Put(places, row, field_left, y, shares ? sizes.own_width.at(row) : field,
+          window);
     } else {
       Put(places, label, inner_left, y, inner, sizes.line);
       y += sizes.line + kLabelAboveFieldGap;
-      Put(places, row, inner_left, y, inner, window);
+      Put(places, row, inner_left, y, shares ? sizes.own_width.at(row) : inner,
+          window);
     }
     y += height;
   }
@@ -146,8 +191,7 @@ PanelPlaces LayOutPanel(Arrangement arrangement, Size client,
     PlaceButtons(places, sizes, kPanelMargin + library_width, buttons_top);
     int x = kPanelMargin + library_width + kPanelMargin;
     if (simulator) {
-      const int group_width =
-          sizes.field_label + kControlGap + kFieldWidthInRow + 2 * kPanelMargin;
+      const int group_width = GroupWidthInRow(sizes);
       PlaceSimulator(places, sizes, x, kPanelMargin, group_width,
                      LabelsBeside(arrangement));
       x += group_width + kPanelMargin;
@@ -189,8 +233,7 @@ Size LaidOutMinimum(Arrangement arrangement, const TextMetrics& metrics,
         kLibraryTextMinimumLinesInRow * sizes.line + kControlGap + sizes.button,
         TraceMinimumHeight(sizes));
     if (simulator) {
-      width += sizes.field_label + kControlGap + kFieldWidthInRow +
-               2 * kPanelMargin + kPanelMargin;
+      width += GroupWidthInRow(sizes) + kPanelMargin;
       height =
           std::max(height, SimulatorHeight(sizes, LabelsBeside(arrangement)));
     }
@@ -200,7 +243,8 @@ Size LaidOutMinimum(Arrangement arrangement, const TextMetrics& metrics,
     int height = kLibraryTextLines * sizes.line + kControlGap +
                  TraceMinimumHeight(sizes) + kControlGap + sizes.button;
     if (simulator) {
-      width = std::max(width, kCardListMinimumWidth + 2 * kPanelMargin);
+      width = std::max({width, kCardListMinimumWidth + 2 * kPanelMargin,
+                        sizes.shared_line + 2 * kPanelMargin});
       height += SimulatorHeight(sizes, LabelsBeside(arrangement)) + kControlGap;
     }
     needed = {width, height};
