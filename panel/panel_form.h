@@ -26,7 +26,7 @@ enum class PanelControlKind : std::uint8_t {
   kCheckBox,
   kMilliseconds,  // a whole number of milliseconds to type; 0 for none
   kCardData,      // one line of text to read and copy, not to edit
-  kTrace,     // the call trace: many lines to read, scrolled both ways
+  kTrace,         // the call trace: many lines to read, scrolled both ways
   kButton,
 };
 

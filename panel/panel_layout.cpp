@@ -28,10 +28,9 @@ struct Sizes {
 // On a line it shares, a control's own width: a check box's caption and
 // mark, a field its usual width.
 int OwnWidth(const PanelControl& row, const TextMetrics& metrics) {
-  return row.kind == kCheckBox
-             ? metrics.text_width(WithoutMnemonic(row.text)) +
-                   kCheckBoxMarkWidth
-             : kSharedFieldWidth;
+  return row.kind == kCheckBox ? metrics.text_width(WithoutMnemonic(row.text)) +
+                                     kCheckBoxMarkWidth
+                               : kSharedFieldWidth;
 }
 
 Sizes SizesFor(const TextMetrics& metrics, bool simulator) {

@@ -28,6 +28,7 @@
 #include "tests/fixtures/recording_observer.h"
 #include "tests/fixtures/recording_ui.h"
 #include "win32/call_runner.h"
+#include "win32/encoder_panel.h"
 #include "win32/main_window.h"
 #include "win32/wide.h"
 
@@ -329,6 +330,60 @@ TEST_F(Win32SlowEncoderTest, UnansweredCallIsNotedAndTheWindowKeepsAnswering) {
   ASSERT_EQ(log_.reports.size(), 1u);
   EXPECT_EQ(log_.reports[0], version_report_);
   EXPECT_EQ(Note(), L"");
+}
+
+// The panel's trace shows the hung call as running, and the panel's own
+// controls still work meanwhile: the operator clears "no answer" there, and
+// the call answers.
+TEST_F(Win32SlowEncoderTest,
+       PanelShowsTheHungCallAndClearingNoAnswerThereEndsIt) {
+  std::unique_ptr<win32::EncoderPanel> panel =
+      win32::AttachEncoderPanel(*library_, *loaded_->library, clock_);
+  panel->ShowOnRequest(window_->Handle());
+  HWND no_answer = panel->Control("NoAnswer");
+  ASSERT_NE(no_answer, nullptr);
+  SendMessageW(no_answer, BM_CLICK, 0, 0);
+  ASSERT_TRUE(controls_->NoAnswer());
+  SetForegroundWindow(window_->Handle());
+
+  std::string running_line;
+  std::atomic<bool> answered{false};
+  std::atomic<bool> let_go_by_the_test{false};
+  // Were the click held, the call is let go after a while, so the test
+  // ends with a failure rather than never.
+  std::thread rescue([&] {
+    for (int tenth = 0; tenth < 300 && !answered; ++tenth) {
+      std::this_thread::sleep_for(100ms);
+    }
+    if (!answered) {
+      let_go_by_the_test = true;
+      controls_->SetNoAnswer(false);
+    }
+  });
+  ClickWhile(Handler::kBitBtn6Click, [&] {
+    PumpUntil(
+        [&] { return panel->TraceText().find("running") != std::string::npos; },
+        10s);
+    const std::string trace = panel->TraceText();
+    running_line = trace.substr(trace.rfind('\n') + 1);
+    // The operator's click on the box, as the system queues it: the
+    // runner's loop takes it from here.
+    PostMessageW(no_answer, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PostMessageW(no_answer, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  });
+  answered = true;
+  rescue.join();
+  EXPECT_FALSE(let_go_by_the_test);
+  EXPECT_NE(running_line.find("  GetDLLVersion  running: no answer for "),
+            std::string::npos)
+      << running_line;
+  EXPECT_FALSE(controls_->NoAnswer());
+  EXPECT_EQ(SendMessageW(no_answer, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  ASSERT_EQ(log_.reports.size(), 1u);
+  EXPECT_EQ(log_.reports[0], version_report_);
+  const std::string trace = panel->TraceText();
+  EXPECT_EQ(trace.find("running"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("  GetDLLVersion = 0"), std::string::npos) << trace;
 }
 
 TEST_F(Win32SlowEncoderTest, ClosingDuringAHungCallEndsTheProgramAtOnce) {
