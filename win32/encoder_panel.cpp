@@ -378,7 +378,10 @@ void EncoderPanel::LayOut() {
     Move(handles_.at(row), places.at(row));
   }
   WidenOpenList();
-  InvalidateRect(handle_, nullptr, TRUE);
+  // The controls were moved without drawing: each draws itself anew where
+  // it now is, and what they left behind goes.
+  RedrawWindow(handle_, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void EncoderPanel::WidenOpenList() {

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -23,6 +26,7 @@
 #include "platform/wide_text.h"
 #include "tests/fixtures/fake_card_library.h"
 #include "tests/fixtures/recording_ui.h"
+#include "tests/win32/screen_pixels.h"
 #include "win32/main_window.h"
 
 namespace {
@@ -555,6 +559,47 @@ TEST_F(Win32EncoderPanelTest, ControlsDoNotOverlapAtTheSmallestSize) {
     }
     placed.emplace_back(name, rect);
   }
+}
+
+// From a column beside the main window to a row below it: every control is
+// drawn where it now is, and nothing stays where one was.
+TEST_F(Win32EncoderPanelTest, RearrangedPanelIsDrawnAnew) {
+  BuildOnSimulator();
+  ASSERT_TRUE(panel_->ShowAtStart(window_->Handle()));
+  ASSERT_EQ(panel_->arrangement(), panel::Arrangement::kColumn);
+  DrainMessages();
+  // The main window at the top of the screen leaves the most room below.
+  RECT main{};
+  GetWindowRect(window_->Handle(), &main);
+  SetWindowPos(window_->Handle(), nullptr, main.left, 0, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  panel_->ShowOnRequest(window_->Handle());
+  ASSERT_EQ(panel_->arrangement(), panel::Arrangement::kRow);
+
+  // The lower half of the library's text, above the buttons: the column's
+  // simulator controls and trace were drawn there, and only the face is
+  // left now.
+  RECT empty{};
+  GetWindowRect(PanelControl("LibraryLabel"), &empty);
+  empty.top = (empty.top + empty.bottom) / 2;
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  const std::uint32_t face_pixel =
+      (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
+  const auto only_face = [&] {
+    const std::vector<std::uint32_t> pixels = win32_test::OnScreen(empty);
+    return std::all_of(pixels.begin(), pixels.end(), [&](std::uint32_t pixel) {
+      return (pixel & 0xFFFFFF) == face_pixel;
+    });
+  };
+  const auto patience =
+      std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  bool drawn = only_face();
+  while (!drawn && std::chrono::steady_clock::now() < patience) {
+    DrainMessages();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    drawn = only_face();
+  }
+  EXPECT_TRUE(drawn);
 }
 
 TEST_F(Win32EncoderPanelTest, F12ShowsThePanelAndEscapeOrCloseHidesIt) {

@@ -27,6 +27,7 @@
 #include "platform/wide_text.h"
 #include "tests/fixtures/recording_observer.h"
 #include "tests/fixtures/recording_ui.h"
+#include "tests/win32/screen_pixels.h"
 #include "win32/call_runner.h"
 #include "win32/encoder_panel.h"
 #include "win32/main_window.h"
@@ -53,31 +54,7 @@ bool PumpUntil(const std::function<bool()>& done,
   }
 }
 
-// What the screen shows of `area`, as 32-bit pixels.
-std::vector<std::uint32_t> OnScreen(const RECT& area) {
-  const int width = area.right - area.left;
-  const int height = area.bottom - area.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-  SelectObject(memory, old);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-  GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info,
-            DIB_RGB_COLORS);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixels;
-}
+using win32_test::OnScreen;
 
 // Keeps what the screen shows of `area` as a BMP in the build's artifacts
 // folder, for a person to look at; not checked.
