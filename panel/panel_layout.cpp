@@ -26,11 +26,14 @@ struct Sizes {
 };
 
 // On a line it shares, a control's own width: a check box's caption and
-// mark, a field its usual width.
+// mark, a field what its numbers need.
 int OwnWidth(const PanelControl& row, const TextMetrics& metrics) {
-  return row.kind == kCheckBox ? metrics.text_width(WithoutMnemonic(row.text)) +
-                                     kCheckBoxMarkWidth
-                               : kSharedFieldWidth;
+  if (row.kind == kCheckBox) {
+    return metrics.text_width(WithoutMnemonic(row.text)) + kCheckBoxMarkWidth;
+  }
+  return std::max(
+      kSharedFieldWidth,
+      metrics.text_width(kSharedFieldWidestText) + kFieldTextPadding);
 }
 
 Sizes SizesFor(const TextMetrics& metrics, bool simulator) {

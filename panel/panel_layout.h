@@ -63,8 +63,11 @@ inline constexpr int kLibraryTextMinimumLinesInRow = 2;
 inline constexpr int kLibraryColumnMinimumWidth = 240;
 inline constexpr int kFieldWidthInRow = 220;
 // A field that shares its line with a check box, as "slow" does, is this
-// wide in both arrangements.
+// wide in both arrangements, or as wide as its longest number and the
+// box's border and margins need.
 inline constexpr int kSharedFieldWidth = 90;
+inline constexpr std::string_view kSharedFieldWidestText = "0000000";
+inline constexpr int kFieldTextPadding = 16;
 // The closed card list still shows about this much of an entry: in pixels,
 // or in characters where the toolkit sizes the list itself (Qt).
 inline constexpr int kCardListMinimumWidth = 160;
