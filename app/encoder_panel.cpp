@@ -322,29 +322,34 @@ void EncoderPanel::CreateControls(const std::string& library_path) {
       widget->setAccessibleName(Utf8(accessible_name));
     if (panel::LabelOf(row) != panel::kNoRow) label->setBuddy(widget);
     if (in_group && described.kind != kGroupBox) {
-      // A field with its label beside or above it, or a line of its own;
-      // a control that shares its line follows it there.
-      if (described.beside_previous) {
-        line->insertWidget(line->count() - 1, widget);
-        continue;
-      }
-      line = nullptr;
-      if (panel::SharesItsLine(row)) {
-        line = new QHBoxLayout;
-        line->addWidget(widget);
-        line->addStretch(1);
-      }
-      const bool labelled = panel::LabelOf(row) != panel::kNoRow;
-      if (line != nullptr && labelled) {
-        simulator_form_->addRow(label, line);
-      } else if (line != nullptr) {
-        simulator_form_->addRow(line);
-      } else if (labelled) {
-        simulator_form_->addRow(label, widget);
-      } else {
-        simulator_form_->addRow(widget);
-      }
+      AddToSimulatorForm(row, label, widget, line);
     }
+  }
+}
+
+void EncoderPanel::AddToSimulatorForm(std::size_t row, QLabel* label,
+                                      QWidget* widget, QHBoxLayout*& line) {
+  // A field with its label beside or above it, or a line of its own; a
+  // control that shares its line follows it there.
+  if (panel::kPanelControls.at(row).beside_previous) {
+    line->insertWidget(line->count() - 1, widget);
+    return;
+  }
+  line = nullptr;
+  if (panel::SharesItsLine(row)) {
+    line = new QHBoxLayout;
+    line->addWidget(widget);
+    line->addStretch(1);
+  }
+  const bool labelled = panel::LabelOf(row) != panel::kNoRow;
+  if (line != nullptr && labelled) {
+    simulator_form_->addRow(label, line);
+  } else if (line != nullptr) {
+    simulator_form_->addRow(line);
+  } else if (labelled) {
+    simulator_form_->addRow(label, widget);
+  } else {
+    simulator_form_->addRow(widget);
   }
 }
 
@@ -455,8 +460,9 @@ void EncoderPanel::SetFault(panel::PanelAction action) {
     const auto* milliseconds = qobject_cast<QSpinBox*>(control);
     const auto* check_box = qobject_cast<QCheckBox*>(control);
     panel::ChangeFault(action,
-                       milliseconds != nullptr ? milliseconds->value()
-                                               : int{check_box->isChecked()},
+                       milliseconds != nullptr
+                           ? milliseconds->value()
+                           : static_cast<int>(check_box->isChecked()),
                        *controls_);
   }
   RefreshSimulator();

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,10 +22,11 @@
 #include "panel/placement.h"
 #include "platform/ui.h"
 
-class QCheckBox;
 class QComboBox;
 class QFormLayout;
 class QGroupBox;
+class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -78,6 +80,10 @@ class EncoderPanel : public QWidget,
  private:
   // Every control of the panel's description, in its order.
   void CreateControls(const std::string& library_path);
+  // The simulator's control of row `row` into its form, after `label` when
+  // it has one; `line` holds the controls of the line it may share.
+  void AddToSimulatorForm(std::size_t row, QLabel* label, QWidget* widget,
+                          QHBoxLayout*& line);
   void Arrange(panel::Arrangement arrangement);
   // Adds to the card list the deck's cards it does not list yet.
   void ListNewDeckCards();

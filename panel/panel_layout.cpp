@@ -97,6 +97,24 @@ int GroupWidthInRow(const Sizes& sizes) {
          std::max(kFieldWidthInRow, sizes.shared_line) + 2 * kPanelMargin;
 }
 
+// A control's width: its own where the next control shares its line, else
+// `full`, what the line leaves it.
+int LineWidth(std::size_t row, const Sizes& sizes, int full) {
+  return SharesItsLine(row) ? sizes.own_width.at(row) : full;
+}
+
+// The control of `row` right of the one before it and level with it; the
+// last of its line reaches `right`.
+void PlaceBeside(PanelPlaces& places, const Sizes& sizes, std::size_t row,
+                 int right) {
+  const Rect& before = places.at(row - 1);
+  const int height = HeightOf(kPanelControls.at(row).kind, sizes);
+  const int line_height = HeightOf(kPanelControls.at(row - 1).kind, sizes);
+  const int left = before.Right() + kControlGap;
+  Put(places, row, left, before.top + (line_height - height) / 2,
+      LineWidth(row, sizes, right - left), height);
+}
+
 // The buttons side by side, the last ending at `right`.
 void PlaceButtons(PanelPlaces& places, const Sizes& sizes, int right, int top) {
   int left = right - sizes.buttons;
@@ -124,36 +142,25 @@ int PlaceSimulator(PanelPlaces& places, const Sizes& sizes, int left, int top,
     if (kPanelControls.at(row).part != PanelPart::kSimulator) continue;
     if (kind == kGroupBox) group = row;
     if (kind == kGroupBox || kind == kLabel) continue;
-    const int height = HeightOf(kind, sizes);
-    // On a line it shares: its own width, and the rest of the line for the
-    // last control.
-    const bool shares = SharesItsLine(row);
     if (kPanelControls.at(row).beside_previous) {
-      const Rect& before = places.at(row - 1);
-      const int line_height = HeightOf(kPanelControls.at(row - 1).kind, sizes);
-      const int beside = before.Right() + kControlGap;
-      Put(places, row, beside, before.top + (line_height - height) / 2,
-          shares ? sizes.own_width.at(row) : inner_left + inner - beside,
-          height);
+      PlaceBeside(places, sizes, row, inner_left + inner);
       continue;
     }
+    const int height = HeightOf(kind, sizes);
     if (!first) y += kControlGap;
     first = false;
     const int window = kind == kCardList ? height + kOpenListHeight : height;
     const std::size_t label = LabelOf(row);
     if (label == kNoRow) {
-      Put(places, row, inner_left, y, shares ? sizes.own_width.at(row) : inner,
-          window);
+      Put(places, row, inner_left, y, LineWidth(row, sizes, inner), window);
     } else if (labels_beside) {
       Put(places, label, inner_left, y + (height - sizes.line) / 2,
           sizes.field_label, sizes.line);
-      Put(places, row, field_left, y, shares ? sizes.own_width.at(row) : field,
-          window);
+      Put(places, row, field_left, y, LineWidth(row, sizes, field), window);
     } else {
       Put(places, label, inner_left, y, inner, sizes.line);
       y += sizes.line + kLabelAboveFieldGap;
-      Put(places, row, inner_left, y, shares ? sizes.own_width.at(row) : inner,
-          window);
+      Put(places, row, inner_left, y, LineWidth(row, sizes, inner), window);
     }
     y += height;
   }

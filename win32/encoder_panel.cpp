@@ -583,7 +583,8 @@ void EncoderPanel::SetFault(panel::PanelAction action) {
     const int setting =
         described.kind == panel::PanelControlKind::kMilliseconds
             ? TypedMilliseconds(WindowText(control))
-            : int{SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED};
+            : static_cast<int>(SendMessageW(control, BM_GETCHECK, 0, 0) ==
+                               BST_CHECKED);
     panel::ChangeFault(action, setting, *controls_);
   }
   RefreshSimulator();
