@@ -69,13 +69,15 @@ class EncoderPanel : public cardlib::CallObserver, private panel::PanelActions {
   // own text.
   std::string TraceText() const;
 
+  // Re-reads the simulated encoder: the card in the field and its string.
+  // For a window that sees other programs change it.
+  void RefreshSimulator();
+
   // Asks where to save the trace; an empty answer saves nothing. The
   // system's save dialog unless a test puts its own answer here.
   void SetSavePathChooser(std::function<std::wstring()> chooser);
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam,
-                                     LPARAM lparam);
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
   // The control of row `row_index` of the panel's description.
@@ -94,8 +96,6 @@ class EncoderPanel : public cardlib::CallObserver, private panel::PanelActions {
   void ClearTrace() override;
   void PutChosenCard() override;
   void SetReadFails() override;
-  // Re-reads the simulated encoder: the card in the field and its string.
-  void RefreshSimulator();
   void WidenOpenList();
 
   cardlib::CardLibrary& library_;
