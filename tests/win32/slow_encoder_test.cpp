@@ -12,7 +12,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +26,7 @@
 #include "platform/wide_text.h"
 #include "tests/fixtures/recording_observer.h"
 #include "tests/fixtures/recording_ui.h"
+#include "tests/win32/screen_capture.h"
 #include "win32/call_runner.h"
 #include "win32/main_window.h"
 #include "win32/wide.h"
@@ -35,6 +35,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using Handler = form::Handler;
+using tests::KeepScreenshot;
+using tests::OnScreen;
 
 // Handles this thread's messages until `done` or `patience` runs out.
 bool PumpUntil(const std::function<bool()>& done,
@@ -50,55 +52,6 @@ bool PumpUntil(const std::function<bool()>& done,
     if (std::chrono::steady_clock::now() > deadline) return false;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
   }
-}
-
-// What the screen shows of `area`, as 32-bit pixels.
-std::vector<std::uint32_t> OnScreen(const RECT& area) {
-  const int width = area.right - area.left;
-  const int height = area.bottom - area.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-  SelectObject(memory, old);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-  GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info,
-            DIB_RGB_COLORS);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixels;
-}
-
-// Keeps what the screen shows of `area` as a BMP in the build's artifacts
-// folder, for a person to look at; not checked.
-void KeepScreenshot(const RECT& area, const char* name) {
-  const std::vector<std::uint32_t> pixels = OnScreen(area);
-  BITMAPINFOHEADER header{};
-  header.biSize = sizeof header;
-  header.biWidth = area.right - area.left;
-  header.biHeight = -(area.bottom - area.top);  // top row first
-  header.biPlanes = 1;
-  header.biBitCount = 32;
-  header.biCompression = BI_RGB;
-  const auto pixel_bytes = static_cast<DWORD>(pixels.size() * 4);
-  BITMAPFILEHEADER file_header{};
-  file_header.bfType = 0x4D42;  // "BM"
-  file_header.bfOffBits = sizeof file_header + sizeof header;
-  file_header.bfSize = file_header.bfOffBits + pixel_bytes;
-  CreateDirectoryA(ARTIFACTS_DIR, nullptr);
-  std::ofstream file(std::string(ARTIFACTS_DIR "/") + name, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(&file_header), sizeof file_header);
-  file.write(reinterpret_cast<const char*>(&header), sizeof header);
-  file.write(reinterpret_cast<const char*>(pixels.data()), pixel_bytes);
 }
 
 constexpr std::uint32_t kMagentaPixel = 0x00FF00FF;
@@ -312,7 +265,7 @@ TEST_F(Win32SlowEncoderTest, UnansweredCallIsNotedAndTheWindowKeepsAnswering) {
     later_note = Note();
     RECT shown{};
     GetWindowRect(main, &shown);
-    KeepScreenshot(shown, "win32_unanswered_call.bmp");
+    KeepScreenshot(shown, ARTIFACTS_DIR "/win32_unanswered_call.bmp");
     // The watcher's last question is answered before the call is let go.
     watching = false;
     PumpUntil([&] { return watched.load(); }, 10s);
