@@ -83,7 +83,7 @@ int ShowMonitor(monitor::MonitorFeed& feed, ServingHost& serving,
   PaintPendingWindows();
   const std::unique_ptr<EncoderPanel> panel =
       AttachEncoderPanel(library, bound, clock, window.Handle());
-  panel->ShowAtStart(window.Handle());
+  window.ShowPanelBeside(*panel);
   // Other programs' calls change the card in the field and its data.
   window.SetOnCalls([&panel] { panel->RefreshSimulator(); });
   int status = 0;

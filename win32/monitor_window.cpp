@@ -12,6 +12,7 @@
 #include "monitor/monitor_texts.h"
 #include "monitor/trace_rows.h"
 #include "panel/panel_texts.h"
+#include "panel/placement.h"
 #include "panel/trace_file.h"
 #include "win32/text_transfer.h"
 #include "win32/wide.h"
@@ -318,7 +319,37 @@ void MonitorWindow::LayOut() {
 
   LayOutFaults(left + trace_width + kMargin, fault_width);
   FitColumns();
-  InvalidateRect(handle_, nullptr, TRUE);
+  // The controls were moved without painting: all of them anew, at once.
+  RedrawWindow(handle_, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+int MonitorWindow::MinimumClientWidth() const {
+  return 2 * char_width_ * kFaultColumnChars + 3 * kMargin;
+}
+
+bool MonitorWindow::ShowPanelBeside(EncoderPanel& panel) {
+  if (panel.ShowAtStart(handle_)) return true;
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  RECT frame{};
+  GetWindowRect(handle_, &frame);
+  RECT client{};
+  GetClientRect(handle_, &client);
+  RECT panel_frame{};
+  GetWindowRect(panel.Handle(), &panel_frame);
+  RECT panel_client{};
+  GetClientRect(panel.Handle(), &panel_client);
+  const int room = panel::kMinimumClientSizes.column.width +
+                   (panel_frame.right - panel_frame.left) - panel_client.right +
+                   panel::kGapToMainWindow;
+  const int frame_width = (frame.right - frame.left) - client.right;
+  const int width = std::max<int>(
+      MinimumClientWidth() + frame_width,
+      std::min<int>(frame.right - frame.left, work.right - work.left - room));
+  SetWindowPos(handle_, nullptr, work.left, frame.top, width,
+               frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  return panel.ShowAtStart(handle_);
 }
 
 int MonitorWindow::LayOutFaults(int left, int width) {
@@ -655,6 +686,16 @@ LRESULT MonitorWindow::HandleMessage(UINT message, WPARAM wparam,
     case WM_SIZE:
       LayOut();
       return 0;
+    case WM_GETMINMAXINFO: {
+      if (char_width_ == 0) break;  // not measured yet
+      RECT frame{0, 0, MinimumClientWidth(), 24 * line_height_};
+      AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE,
+                         WS_EX_CONTROLPARENT);
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
+      limits->ptMinTrackSize.x = frame.right - frame.left;
+      limits->ptMinTrackSize.y = frame.bottom - frame.top;
+      return 0;
+    }
     case WM_CTLCOLORSTATIC: {
       // The read-only boxes keep a white field, as text to read and copy.
       auto* const control = reinterpret_cast<HWND>(lparam);

@@ -20,6 +20,7 @@
 #include "cardlib/simulator_controls.h"
 #include "monitor/monitor_feed.h"
 #include "monitor/monitored_call.h"
+#include "win32/encoder_panel.h"
 
 namespace win32 {
 
@@ -58,6 +59,12 @@ class MonitorWindow {
     choose_save_path_ = std::move(chooser);
   }
 
+  // Shows `panel` beside the window, as it shows itself at start. Where the
+  // work area has no room for it, the window moves to the work area's left
+  // edge and gives up the width the panel needs, as far as its own
+  // minimum allows. False when the panel still waits for F12.
+  bool ShowPanelBeside(EncoderPanel& panel);
+
   // For the message loop, before TranslateMessage: Tab and the marked
   // letters between the controls, Return in the slow or card data box. True
   // when `message` was handled.
@@ -84,6 +91,8 @@ class MonitorWindow {
   void CreateTrace();
   void CreateFaults(const std::string& host_text);
   void LayOut();
+  // The narrowest the window's client area may be: both columns whole.
+  int MinimumClientWidth() const;
   int LayOutFaults(int left, int width);
   // `control`'s text in the window's face: on one line for a width of 0,
   // else broken into lines of at most `width`.

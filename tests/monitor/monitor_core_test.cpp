@@ -9,6 +9,7 @@
 #include "abi/quabel_sim.h"
 #include "monitor/call_export.h"
 #include "monitor/call_summary.h"
+#include "monitor/monitor_feed.h"
 #include "monitor/monitored_call.h"
 #include "monitor/trace_rows.h"
 
@@ -136,6 +137,19 @@ TEST(CallHistoryTest, FindsAKeptCallByItsNumberOnly) {
   EXPECT_EQ(history.Find(3)->sequence, 3U);
   EXPECT_EQ(history.Find(1), nullptr) << "dropped";
   EXPECT_EQ(history.Find(4), nullptr) << "not yet made";
+}
+
+TEST(MonitorFeedTest, AWindowSetUpAfterTheFirstCallsIsWokenForThem) {
+  MonitorFeed feed;
+  feed.Served(GuestCardServed(10, 0, {}));
+  int wakes = 0;
+  feed.SetWake([&wakes] { ++wakes; });
+  EXPECT_EQ(wakes, 1) << "for the call served before";
+  feed.Served(GuestCardServed(10, 0, {}));
+  EXPECT_EQ(wakes, 1) << "the inbox was not empty: one wake-up serves both";
+  EXPECT_EQ(feed.TakeAll().size(), 2U);
+  feed.Served(GuestCardServed(10, 0, {}));
+  EXPECT_EQ(wakes, 2);
 }
 
 TEST(TraceRowsTest, EachColumnAsTheTableShowsIt) {

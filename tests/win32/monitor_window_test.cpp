@@ -451,14 +451,26 @@ TEST_F(Win32MonitorWindowTest, TheTitleAndTheHostsPlaceNameTheDesk) {
 }
 
 // Beside the encoder panel, as the program shows them, on whatever screen
-// the test runs on: every control whole within the window, the encoder's
-// column right of the trace's. The screen is kept for a person to look at.
+// the test runs on: on a screen of 1024 pixels or wider the panel finds
+// room, every control lies whole within the window, the encoder's column
+// right of the trace's. The screen is kept for a person to look at.
 TEST_F(Win32MonitorWindowTest, EveryControlLiesWithinTheWindow) {
   cardlib::CardLibrary library(loaded_->library->table());
   platform::LocalClock clock;
   const std::unique_ptr<win32::EncoderPanel> panel = win32::AttachEncoderPanel(
       library, *loaded_->library, clock, window_->Handle());
-  panel->ShowAtStart(window_->Handle());
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  const bool shown = window_->ShowPanelBeside(*panel);
+  if (width >= 1024) EXPECT_TRUE(shown);
+  if (shown) {
+    RECT monitor{};
+    RECT beside{};
+    RECT both{};
+    GetWindowRect(window_->Handle(), &monitor);
+    GetWindowRect(panel->Handle(), &beside);
+    EXPECT_EQ(IntersectRect(&both, &monitor, &beside), 0);
+  }
   Feed({kDesk, kQuabelFails, kDesk});
   SelectRow(1);
   ASSERT_TRUE(PumpUntil([&] { return GetQueueStatus(QS_ALLINPUT) == 0; }));
@@ -486,8 +498,6 @@ TEST_F(Win32MonitorWindowTest, EveryControlLiesWithinTheWindow) {
   GetWindowRect(Control("FailFunction"), &faults);
   EXPECT_LT(trace.right, faults.left);
 
-  const int width = GetSystemMetrics(SM_CXSCREEN);
-  const int height = GetSystemMetrics(SM_CYSCREEN);
   tests::KeepScreenshot({0, 0, width, height},
                         std::filesystem::path(ARTIFACTS_DIR) /
                             ("win32_monitor_" + std::to_string(width) + "x" +
