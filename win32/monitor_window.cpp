@@ -170,7 +170,8 @@ void MonitorWindow::CreateTrace() {
                    WS_TABSTOP,
                WS_EX_CLIENTEDGE, "Calls");
   SendMessageW(calls_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
-               LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER);
+               LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER |
+                   LVS_EX_INFOTIP);
   for (std::size_t column = 0; column < monitor::kCallColumns.size();
        ++column) {
     std::wstring header = Widen(monitor::kCallColumns.at(column));
@@ -654,6 +655,17 @@ void MonitorWindow::OnNotify(const NMHDR& header, LPARAM lparam) {
         Widen(monitor::RowTextsOf(*rows_[static_cast<std::size_t>(item.iItem)])
                   .at(static_cast<std::size_t>(item.iSubItem)));
     lstrcpynW(item.pszText, text.c_str(), item.cchTextMax);
+  }
+  if (header.code == LVN_GETINFOTIPW) {
+    // Beside a row of the spy's, what the narrow program column shortens.
+    auto* tip = reinterpret_cast<NMLVGETINFOTIPW*>(lparam);
+    if (tip->iItem >= 0 &&
+        static_cast<std::size_t>(tip->iItem) < rows_.size() &&
+        rows_[static_cast<std::size_t>(tip->iItem)]->through_spy &&
+        tip->pszText != nullptr && tip->cchTextMax > 0) {
+      lstrcpynW(tip->pszText, Widen(monitor::kThroughSpyText).c_str(),
+                tip->cchTextMax);
+    }
   }
   if (header.code == LVN_ITEMCHANGED) {
     const auto* changed = reinterpret_cast<const NMLISTVIEW*>(lparam);

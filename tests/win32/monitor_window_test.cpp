@@ -261,6 +261,32 @@ TEST_F(Win32MonitorWindowTest, EachCallIsARowWithItsColumns) {
   EXPECT_EQ(CellText(table, 0, 4).substr(0, 1), "0");
 }
 
+// What the table asks the window for as the mouse rests on a row.
+std::string InfoTip(HWND window, HWND table, int row) {
+  std::array<wchar_t, 256> text{};
+  NMLVGETINFOTIPW tip{};
+  tip.hdr.hwndFrom = table;
+  tip.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(table));
+  tip.hdr.code = LVN_GETINFOTIPW;
+  tip.pszText = text.data();
+  tip.cchTextMax = static_cast<int>(text.size());
+  tip.iItem = row;
+  SendMessageW(window, WM_NOTIFY, tip.hdr.idFrom,
+               reinterpret_cast<LPARAM>(&tip));
+  return platform::Utf8FromWide(text.data());
+}
+
+TEST_F(Win32MonitorWindowTest, ARowOfTheSpysTellsWhereTheCallWent) {
+  desk::ServedCall spied = Served({4242, "my_desk", "ReadCard", 0});
+  spied.through_spy = true;
+  Feed({kDesk});
+  feed_.Served(spied);
+  ASSERT_TRUE(PumpUntil([&] { return RowCount(Control("Calls")) == 2; }));
+  EXPECT_EQ(InfoTip(window_->Handle(), Control("Calls"), 0), "");
+  EXPECT_EQ(InfoTip(window_->Handle(), Control("Calls"), 1),
+            monitor::kThroughSpyText);
+}
+
 TEST_F(Win32MonitorWindowTest, TheProcessFilterShowsOneProgramsCalls) {
   Feed({kDesk, kQuabelFails, kDesk});
   EXPECT_EQ(ChoiceTexts(Control("ProcessFilter")),
