@@ -20,7 +20,6 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -28,6 +27,7 @@
 #include "app/qt_text.h"
 #include "monitor/call_export.h"
 #include "monitor/monitor_texts.h"
+#include "monitor/trace_rows.h"
 #include "panel/panel_texts.h"
 
 namespace app {
@@ -39,11 +39,6 @@ constexpr int kSequenceRole = Qt::UserRole + 1;
 constexpr int kAllProcesses = 0;
 
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
-
-QString TimeOfDay(const platform::LocalDateTime& at) {
-  return QString::asprintf("%02d:%02d:%02d.%03d", at.hour, at.minute, at.second,
-                           at.millisecond);
-}
 
 QLabel* LabelFor(std::string_view text, QWidget* buddy, QWidget* parent) {
   auto* label = new QLabel(FromUtf8(text), parent);
@@ -269,20 +264,9 @@ void MonitorWindow::ShowFaults() {
 void MonitorWindow::AddRow(const monitor::MonitoredCall& call) {
   const int row = calls_->rowCount();
   calls_->insertRow(row);
-  QString status = QString::number(call.call.status);
-  if (call.meaning) status += QStringLiteral("  (") + Utf8(*call.meaning) + ')';
-  QString program = Utf8(call.program);
-  if (call.through_spy) {
-    program += QStringLiteral("  ") + FromUtf8(monitor::kThroughSpyShortText);
-  }
-  const QString cells[] = {TimeOfDay(call.at),
-                           QString::number(call.pid),
-                           program,
-                           Utf8(call.call.function),
-                           status,
-                           QString::number(call.ms, 'f', 3)};
-  for (int column = 0; column < static_cast<int>(std::size(cells)); ++column) {
-    auto* item = new QTableWidgetItem(cells[column]);
+  const monitor::RowTexts cells = monitor::RowTextsOf(call);
+  for (int column = 0; column < static_cast<int>(cells.size()); ++column) {
+    auto* item = new QTableWidgetItem(Utf8(cells.at(column)));
     if (call.through_spy) item->setToolTip(FromUtf8(monitor::kThroughSpyText));
     item->setData(kSequenceRole,
                   QVariant::fromValue<qulonglong>(call.sequence));
@@ -308,23 +292,17 @@ void MonitorWindow::ShowSelected() {
     return;
   }
   const auto sequence = selected.front()->data(kSequenceRole).toULongLong();
-  const auto& all = history_.calls();
-  const auto found = std::lower_bound(
-      all.begin(), all.end(), sequence,
-      [](const monitor::MonitoredCall& call, std::uint64_t wanted) {
-        return call.sequence < wanted;
-      });
-  if (found == all.end() || found->sequence != sequence) return;
-  details_->setPlainText(Utf8(monitor::CallAsText(*found)));
+  if (const monitor::MonitoredCall* call = history_.Find(sequence)) {
+    details_->setPlainText(Utf8(monitor::CallAsText(*call)));
+  }
 }
 
 void MonitorWindow::UpdateProcesses(
     const std::vector<monitor::MonitoredCall>& calls) {
   for (const monitor::MonitoredCall& call : calls) {
     if (processes_->findData(call.pid) >= 0) continue;
-    processes_->addItem(
-        QString::number(call.pid) + QStringLiteral("  ") + Utf8(call.program),
-        call.pid);
+    processes_->addItem(Utf8(monitor::ProcessText(call.pid, call.program)),
+                        call.pid);
   }
 }
 
@@ -344,12 +322,8 @@ QString MonitorWindow::SummaryText() const { return summary_->toPlainText(); }
 void MonitorWindow::Save() {
   const QString path = choose_save_path_();
   if (path.isEmpty()) return;
-  const monitor::ExportFormat format =
-      path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)
-          ? monitor::ExportFormat::kText
-          : monitor::ExportFormat::kJsonLines;
-  const std::string text =
-      monitor::ExportCalls(history_.calls(), Filter(), format);
+  const std::string text = monitor::ExportCalls(
+      history_.calls(), Filter(), monitor::ExportFormatFor(path.toStdString()));
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
       file.write(text.data(), static_cast<qint64>(text.size())) !=

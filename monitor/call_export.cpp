@@ -1,5 +1,7 @@
 #include "monitor/call_export.h"
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
 
 #include "cli/json.h"
@@ -44,6 +46,17 @@ std::string CallAsJsonLine(const MonitoredCall& call) {
     cli::AddCallMembers(line, ReportOf(call));
   }
   return out + "\n";
+}
+
+ExportFormat ExportFormatFor(std::string_view path) {
+  constexpr std::string_view kTextEnd = ".txt";
+  if (path.size() < kTextEnd.size()) return ExportFormat::kJsonLines;
+  const std::string_view end = path.substr(path.size() - kTextEnd.size());
+  const bool text =
+      std::equal(end.begin(), end.end(), kTextEnd.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+      });
+  return text ? ExportFormat::kText : ExportFormat::kJsonLines;
 }
 
 std::string ExportCalls(const std::deque<MonitoredCall>& calls,

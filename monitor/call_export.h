@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <string>
+#include <string_view>
 
 #include "monitor/monitored_call.h"
 
@@ -17,6 +18,9 @@ std::string CallAsText(const MonitoredCall& call);
 std::string CallAsJsonLine(const MonitoredCall& call);
 
 enum class ExportFormat { kText, kJsonLines };
+
+// Text for a path that ends in ".txt" (in any case), else JSON Lines.
+ExportFormat ExportFormatFor(std::string_view path);
 
 // Every call `filter` shows, oldest first.
 std::string ExportCalls(const std::deque<MonitoredCall>& calls,

@@ -2,8 +2,15 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace monitor {
+
+void MonitorFeed::SetWake(std::function<void()> wake) {
+  std::lock_guard lock(wake_mutex_);
+  wake_ = std::move(wake);
+  if (wake_) wake_();
+}
 
 void MonitorFeed::Served(const desk::ServedCall& served) {
   // Controls are left out before they take a number.
@@ -11,7 +18,9 @@ void MonitorFeed::Served(const desk::ServedCall& served) {
   std::optional<MonitoredCall> call =
       FromServed(served, next_sequence_.fetch_add(1));
   if (!call) return;
-  if (inbox_.Put(std::move(*call)) && wake_) wake_();
+  if (!inbox_.Put(std::move(*call))) return;
+  std::lock_guard lock(wake_mutex_);
+  if (wake_) wake_();
 }
 
 void MonitorFeed::Logged(std::string_view line) {

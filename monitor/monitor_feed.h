@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string_view>
-#include <utility>
 
 #include "desk/host.h"
 #include "monitor/monitored_call.h"
@@ -18,8 +18,9 @@ namespace monitor {
 class MonitorFeed : public desk::HostObserver {
  public:
   // `wake` is called on the host's thread when calls wait in an empty
-  // inbox; it must only post a wake-up to the window's thread.
-  void SetWake(std::function<void()> wake) { wake_ = std::move(wake); }
+  // inbox; it must only post a wake-up to the window's thread. Called once
+  // at once too: calls may wait already, served before the window was up.
+  void SetWake(std::function<void()> wake);
 
   void Served(const desk::ServedCall& served) override;
   void Logged(std::string_view line) override;
@@ -27,6 +28,7 @@ class MonitorFeed : public desk::HostObserver {
   std::vector<MonitoredCall> TakeAll() { return inbox_.TakeAll(); }
 
  private:
+  std::mutex wake_mutex_;
   std::function<void()> wake_;
   std::atomic<std::uint64_t> next_sequence_{1};
   CallInbox inbox_;

@@ -1,5 +1,6 @@
 #include "monitor/monitored_call.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "abi/quabel_calls.h"
@@ -105,6 +106,17 @@ std::size_t CallHistory::Add(std::vector<MonitoredCall> calls) {
     ++dropped;
   }
   return dropped;
+}
+
+const MonitoredCall* CallHistory::Find(std::uint64_t sequence) const {
+  // Kept in the order they were numbered.
+  const auto found =
+      std::lower_bound(calls_.begin(), calls_.end(), sequence,
+                       [](const MonitoredCall& call, std::uint64_t wanted) {
+                         return call.sequence < wanted;
+                       });
+  if (found == calls_.end() || found->sequence != sequence) return nullptr;
+  return &*found;
 }
 
 }  // namespace monitor

@@ -69,6 +69,8 @@ class CallHistory {
   std::size_t Add(std::vector<MonitoredCall> calls);
   void Clear() { calls_.clear(); }
   const std::deque<MonitoredCall>& calls() const { return calls_; }
+  // The call numbered `sequence`, while it is kept; nullptr otherwise.
+  const MonitoredCall* Find(std::uint64_t sequence) const;
 
  private:
   std::size_t limit_;

@@ -1,11 +1,8 @@
 #include "win32/encoder_panel.h"
 
 #include <commctrl.h>
-#include <commdlg.h>
 
 #include <algorithm>
-#include <cstring>
-#include <cwchar>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -15,6 +12,7 @@
 #include "panel/panel_texts.h"
 #include "panel/trace_file.h"
 #include "platform/wide_text.h"
+#include "win32/text_transfer.h"
 #include "win32/wide.h"
 #include "win32/window_class.h"
 
@@ -25,25 +23,6 @@ constexpr wchar_t kWindowClass[] = L"LockcardEncoderPanel";
 // Clear of IDOK and IDCANCEL, which the dialog keys send.
 constexpr int kFirstControlId = 100;
 constexpr int kNoCard = -1;
-
-// The EDIT control breaks lines only at "\r\n".
-std::wstring WithCrLf(std::string_view utf8) {
-  std::wstring text;
-  for (wchar_t c : Widen(utf8)) {
-    if (c == L'\n') text += L'\r';
-    text += c;
-  }
-  return text;
-}
-
-std::string WithoutCr(const std::wstring& text) {
-  std::wstring plain;
-  plain.reserve(text.size());
-  for (wchar_t c : text) {
-    if (c != L'\r') plain += c;
-  }
-  return platform::Utf8FromWide(plain);
-}
 
 int TextWidth(HWND window, HFONT font, std::string_view utf8) {
   const std::wstring text = Widen(utf8);
@@ -157,59 +136,6 @@ ControlClass ClassOf(panel::PanelControlKind kind) {
   return {};
 }
 
-// The system's save dialog, proposing the trace's usual file name.
-std::wstring AskSavePath(HWND owner) {
-  // As long as a path the wide functions take.
-  std::wstring file(32768, L'\0');
-  const std::wstring proposed = Widen(panel::kSaveFileName);
-  std::copy(proposed.begin(), proposed.end(), file.begin());
-  std::wstring filter = Widen(panel::kTextFilesName) + L" (*.txt)";
-  filter += L'\0';
-  filter += L"*.txt";
-  filter += L'\0';
-  filter += Widen(panel::kAllFilesName) + L" (*)";
-  filter += L'\0';
-  filter += L"*";
-  filter += L'\0';
-  const std::wstring title = Widen(panel::kSaveDialogTitle);
-  OPENFILENAMEW dialog{};
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = owner;
-  dialog.lpstrFilter = filter.c_str();
-  dialog.lpstrFile = file.data();
-  dialog.nMaxFile = static_cast<DWORD>(file.size());
-  dialog.lpstrTitle = title.c_str();
-  dialog.lpstrDefExt = L"txt";
-  dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST |
-                 OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-  // Loaded on first use, not at start: the dialog brings the printing
-  // stack with it, megabytes that a program whose trace is never saved
-  // would carry for nothing.
-  static const auto kGetSaveFileName = [] {
-    HMODULE dialogs = LoadLibraryW(L"comdlg32.dll");
-    return dialogs == nullptr ? nullptr
-                              : reinterpret_cast<decltype(&GetSaveFileNameW)>(
-                                    reinterpret_cast<void*>(GetProcAddress(
-                                        dialogs, "GetSaveFileNameW")));
-  }();
-  if (kGetSaveFileName == nullptr || kGetSaveFileName(&dialog) == 0) {
-    return {};
-  }
-  // Up to the first NUL: the buffer is larger than the path.
-  file.resize(std::wcslen(file.c_str()));
-  return file;
-}
-
-LRESULT CALLBACK EraseWithFace(HWND window, UINT message, WPARAM wparam,
-                               LPARAM lparam, UINT_PTR /*id*/,
-                               DWORD_PTR /*data*/) {
-  if (message == WM_ERASEBKGND) {
-    return win32::PaintFace(window, reinterpret_cast<HDC>(wparam));
-  }
-  if (message == WM_NCDESTROY) RemoveWindowSubclass(window, &EraseWithFace, 1);
-  return DefSubclassProc(window, message, wparam, lparam);
-}
-
 }  // namespace
 
 EncoderPanel::EncoderPanel(cardlib::CardLibrary& library,
@@ -222,23 +148,18 @@ EncoderPanel::EncoderPanel(cardlib::CardLibrary& library,
       clock_(clock),
       controls_(controls),
       reports_(reports != nullptr ? *reports : own_reports_) {
-  win32::RegisterFaceWindowClass(kWindowClass, &EncoderPanel::WindowProc);
-  choose_save_path_ = [this] { return AskSavePath(handle_); };
+  win32::RegisterFaceWindowClass(
+      kWindowClass,
+      &ObjectWindowProc<EncoderPanel, &EncoderPanel::HandleMessage>);
+  choose_save_path_ = [this] {
+    return AskSavePath(
+        handle_, panel::kSaveDialogTitle, panel::kSaveFileName,
+        {{panel::kTextFilesName, L"*.txt"}, {panel::kAllFilesName, L"*"}},
+        L"txt");
+  };
 
-  // The dialogs' own face, so the panel reads like the system's boxes.
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-  font_ = CreateFontIndirectW(&metrics.lfMessageFont);
-  // A fixed face keeps the hexadecimal bytes of the trace in columns; the
-  // Chinese system face has half-width Latin letters.
-  LOGFONTW fixed{};
-  fixed.lfHeight = -panel::kTraceFontHeight;  // character height
-  fixed.lfCharSet = GB2312_CHARSET;
-  fixed.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
-  const std::wstring face = Widen("宋体");
-  face.copy(fixed.lfFaceName, LF_FACESIZE - 1);
-  trace_font_ = CreateFontIndirectW(&fixed);
+  font_ = CreateMessageFont();
+  trace_font_ = CreateTraceFont();
 
   const std::wstring title = Widen(panel::kPanelTitle);
   // Closing hides it (WM_CLOSE below); the main window ends the program.
@@ -315,7 +236,7 @@ void EncoderPanel::CreateControls() {
   card_data_ = handles_.at(panel::RowOf(kCardData));
   trace_ = handles_.at(panel::RowOf(kTrace));
   if (HWND group = handles_.at(panel::RowOf(kGroupBox))) {
-    SetWindowSubclass(group, &EraseWithFace, 1, 0);
+    EraseWithFace(group);
     // Under every control, those it frames included.
     SetWindowPos(group, HWND_BOTTOM, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -544,22 +465,7 @@ void EncoderPanel::SaveTrace() {
 
 void EncoderPanel::CopyTrace() {
   // Windows' own line ends, as every other program pastes them.
-  const std::wstring text = WindowText(trace_);
-  if (OpenClipboard(handle_) == 0) {
-    MessageBeep(MB_ICONWARNING);
-    return;
-  }
-  EmptyClipboard();
-  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-    std::memcpy(GlobalLock(memory), text.c_str(), bytes);
-    GlobalUnlock(memory);
-    // The clipboard owns it from here on, unless it refused it.
-    if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) {
-      GlobalFree(memory);
-    }
-  }
-  CloseClipboard();
+  CopyToClipboard(handle_, WindowText(trace_));
 }
 
 void EncoderPanel::ClearTrace() {
@@ -659,21 +565,6 @@ void EncoderPanel::OnCommand(HWND control, WORD code) {
     if (code == acting_code) panel::Perform(described.on_activate, *this);
     return;
   }
-}
-
-LRESULT CALLBACK EncoderPanel::WindowProc(HWND window, UINT message,
-                                          WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-    SetWindowLongPtrW(window, GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self =
-      reinterpret_cast<EncoderPanel*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self == nullptr || self->handle_ != window) {
-    return DefWindowProcW(window, message, wparam, lparam);
-  }
-  return self->HandleMessage(message, wparam, lparam);
 }
 
 LRESULT EncoderPanel::HandleMessage(UINT message, WPARAM wparam,

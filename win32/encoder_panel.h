@@ -81,8 +81,6 @@ class EncoderPanel : public cardlib::CallObserver, private panel::PanelActions {
   void SetSavePathChooser(std::function<std::wstring()> chooser);
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam,
-                                     LPARAM lparam);
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
   // The control of row `row_index` of the panel's description.

@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,10 +12,10 @@
 #include "options/command_line.h"
 #include "options/program_start.h"
 #include "platform/local_clock.h"
-#include "platform/wide_text.h"
 #include "win32/call_runner.h"
 #include "win32/encoder_panel.h"
 #include "win32/main_window.h"
+#include "win32/start_up.h"
 #include "win32/wide.h"
 #include "win32/window_class.h"
 
@@ -57,36 +55,10 @@ HWND CreateApplicationWindow() {
       nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
-// The program's arguments as UTF-8, as the C runtime split the wide
-// command line for wWinMain. Taken from there rather than from the shell's
-// CommandLineToArgvW, whose DLL and its dependencies would cost the program
-// a megabyte for this alone.
-std::vector<std::string> Arguments() {
-  std::vector<std::string> arguments;
-  for (int i = 0; __wargv != nullptr && i < __argc; ++i) {
-    arguments.push_back(platform::Utf8FromWide(__wargv[i]));
-  }
-  return arguments;
-}
-
-// The help or version text: on standard output where it goes somewhere (a
-// console, a pipe, a file), else in a box, as a program without a console
-// is usually started.
-void Tell(const std::string& text) {
-  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (out != nullptr && out != INVALID_HANDLE_VALUE) {
-    std::fputs(text.c_str(), stdout);
-    std::fflush(stdout);
-    return;
-  }
-  MessageReportBox().Show(text, form::kApplicationTitle,
-                          platform::ReportIcon::kInformation);
-}
-
 }  // namespace
 
 int RunProgram() {
-  std::vector<std::string> arguments = Arguments();
+  std::vector<std::string> arguments = ProgramArguments();
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -100,10 +72,10 @@ int RunProgram() {
   MessageReportBox start_reports;
   switch (command_line.action) {
     case options::Action::kHelp:
-      Tell(options::UsageText(program));
+      Tell(options::UsageText(program), form::kApplicationTitle);
       return 0;
     case options::Action::kVersion:
-      Tell(options::VersionText(program));
+      Tell(options::VersionText(program), form::kApplicationTitle);
       return 0;
     case options::Action::kError:
       options::ReportStartFailure(command_line.error, &start_reports);

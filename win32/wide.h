@@ -17,6 +17,27 @@ inline std::wstring Widen(std::string_view utf8) {
   return platform::WideFromUtf8(utf8).value_or(std::wstring());
 }
 
+// `utf8` with "\r\n" line ends: the EDIT control and the clipboard break
+// lines only there.
+inline std::wstring WithCrLf(std::string_view utf8) {
+  std::wstring text;
+  for (wchar_t c : Widen(utf8)) {
+    if (c == L'\n') text += L'\r';
+    text += c;
+  }
+  return text;
+}
+
+// A window's text back as UTF-8 with "\n" line ends.
+inline std::string WithoutCr(const std::wstring& text) {
+  std::wstring plain;
+  plain.reserve(text.size());
+  for (wchar_t c : text) {
+    if (c != L'\r') plain += c;
+  }
+  return platform::Utf8FromWide(plain);
+}
+
 // The text of a window of this program, as long as it is.
 inline std::wstring WindowText(HWND window) {
   const int length = GetWindowTextLengthW(window);

@@ -2,12 +2,33 @@
 
 #include <commctrl.h>
 
+#include <string>
+
+#include "panel/panel_layout.h"
+#include "win32/wide.h"
+
 namespace win32 {
+namespace {
+
+LRESULT CALLBACK ErasingWithFace(HWND window, UINT message, WPARAM wparam,
+                                 LPARAM lparam, UINT_PTR /*id*/,
+                                 DWORD_PTR /*data*/) {
+  if (message == WM_ERASEBKGND) {
+    return PaintFace(window, reinterpret_cast<HDC>(wparam));
+  }
+  if (message == WM_NCDESTROY) {
+    RemoveWindowSubclass(window, &ErasingWithFace, 1);
+  }
+  return DefSubclassProc(window, message, wparam, lparam);
+}
+
+}  // namespace
 
 void RegisterFaceWindowClass(const wchar_t* name, WNDPROC procedure) {
   static const bool kCommonControls = [] {
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
-                                  ICC_DATE_CLASSES | ICC_STANDARD_CLASSES};
+                                  ICC_DATE_CLASSES | ICC_STANDARD_CLASSES |
+                                      ICC_LISTVIEW_CLASSES | ICC_UPDOWN_CLASS};
     return InitCommonControlsEx(&controls) != FALSE;
   }();
   (void)kCommonControls;
@@ -31,6 +52,27 @@ LRESULT PaintFace(HWND window, HDC dc) {
   GetClientRect(window, &rect);
   FillRect(dc, &rect, GetSysColorBrush(COLOR_BTNFACE));
   return TRUE;
+}
+
+void EraseWithFace(HWND group_box) {
+  SetWindowSubclass(group_box, &ErasingWithFace, 1, 0);
+}
+
+HFONT CreateMessageFont() {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  return CreateFontIndirectW(&metrics.lfMessageFont);
+}
+
+HFONT CreateTraceFont() {
+  LOGFONTW fixed{};
+  fixed.lfHeight = -panel::kTraceFontHeight;  // character height
+  fixed.lfCharSet = GB2312_CHARSET;
+  fixed.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+  const std::wstring face = Widen("宋体");
+  face.copy(fixed.lfFaceName, LF_FACESIZE - 1);
+  return CreateFontIndirectW(&fixed);
 }
 
 void PaintPendingWindows() {

@@ -9,7 +9,9 @@
 #include "abi/quabel_sim.h"
 #include "monitor/call_export.h"
 #include "monitor/call_summary.h"
+#include "monitor/monitor_feed.h"
 #include "monitor/monitored_call.h"
+#include "monitor/trace_rows.h"
 
 namespace monitor {
 namespace {
@@ -124,6 +126,70 @@ TEST(CallHistoryTest, KeepsTheNewestBeyondItsLimit) {
   EXPECT_EQ(history.Add(calls), 1U);
   ASSERT_EQ(history.calls().size(), 2U);
   EXPECT_EQ(history.calls().front().sequence, 2U);
+}
+
+TEST(CallHistoryTest, FindsAKeptCallByItsNumberOnly) {
+  CallHistory history(2);
+  std::vector<MonitoredCall> calls(3);
+  for (std::size_t i = 0; i < calls.size(); ++i) calls[i].sequence = i + 1;
+  history.Add(calls);
+  ASSERT_NE(history.Find(3), nullptr);
+  EXPECT_EQ(history.Find(3)->sequence, 3U);
+  EXPECT_EQ(history.Find(1), nullptr) << "dropped";
+  EXPECT_EQ(history.Find(4), nullptr) << "not yet made";
+}
+
+TEST(MonitorFeedTest, AWindowSetUpAfterTheFirstCallsIsWokenForThem) {
+  MonitorFeed feed;
+  feed.Served(GuestCardServed(10, 0, {}));
+  int wakes = 0;
+  feed.SetWake([&wakes] { ++wakes; });
+  EXPECT_EQ(wakes, 1) << "for the call served before";
+  feed.Served(GuestCardServed(10, 0, {}));
+  EXPECT_EQ(wakes, 1) << "the inbox was not empty: one wake-up serves both";
+  EXPECT_EQ(feed.TakeAll().size(), 2U);
+  feed.Served(GuestCardServed(10, 0, {}));
+  EXPECT_EQ(wakes, 2);
+}
+
+TEST(TraceRowsTest, EachColumnAsTheTableShowsIt) {
+  MonitoredCall served = *FromServed(GuestCardServed(4242, -7, {}), 1);
+  served.at = {2026, 12, 15, 9, 5, 7, 42};
+  served.ms = 12.3456;
+  served.meaning = "no card";
+  MonitoredCall spied = served;
+  spied.through_spy = true;
+  spied.meaning.reset();
+  const struct {
+    const MonitoredCall& call;
+    RowTexts row;
+  } cases[] = {
+      {served,
+       {"09:05:07.042", "4242", "my_desk", "GuestCard", "-7  (no card)",
+        "12.346"}},
+      {spied,
+       {"09:05:07.042", "4242", "my_desk  " + std::string(kThroughSpyShortText),
+        "GuestCard", "-7", "12.346"}},
+  };
+  for (const auto& each : cases) EXPECT_EQ(RowTextsOf(each.call), each.row);
+  EXPECT_EQ(ProcessText(4242, "my_desk"), "4242  my_desk");
+}
+
+TEST(CallExportTest, SavesAsTextOnlyForATxtPath) {
+  const struct {
+    const char* path;
+    ExportFormat format;
+  } cases[] = {
+      {"calls.txt", ExportFormat::kText},
+      {"C:\\Calls.TXT", ExportFormat::kText},
+      {"calls.jsonl", ExportFormat::kJsonLines},
+      {"calls.txt.jsonl", ExportFormat::kJsonLines},
+      {"txt", ExportFormat::kJsonLines},
+      {"", ExportFormat::kJsonLines},
+  };
+  for (const auto& each : cases) {
+    EXPECT_EQ(ExportFormatFor(each.path), each.format) << each.path;
+  }
 }
 
 }  // namespace

@@ -26,7 +26,7 @@
 #include "platform/wide_text.h"
 #include "tests/fixtures/fake_card_library.h"
 #include "tests/fixtures/recording_ui.h"
-#include "tests/win32/screen_pixels.h"
+#include "tests/win32/screen_capture.h"
 #include "win32/main_window.h"
 
 namespace {
@@ -586,7 +586,7 @@ TEST_F(Win32EncoderPanelTest, RearrangedPanelIsDrawnAnew) {
   const std::uint32_t face_pixel =
       (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
   const auto only_face = [&] {
-    const std::vector<std::uint32_t> pixels = win32_test::OnScreen(empty);
+    const std::vector<std::uint32_t> pixels = tests::OnScreen(empty);
     return std::all_of(pixels.begin(), pixels.end(), [&](std::uint32_t pixel) {
       return (pixel & 0xFFFFFF) == face_pixel;
     });

@@ -12,7 +12,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,7 +26,7 @@
 #include "platform/wide_text.h"
 #include "tests/fixtures/recording_observer.h"
 #include "tests/fixtures/recording_ui.h"
-#include "tests/win32/screen_pixels.h"
+#include "tests/win32/screen_capture.h"
 #include "win32/call_runner.h"
 #include "win32/encoder_panel.h"
 #include "win32/main_window.h"
@@ -37,6 +36,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using Handler = form::Handler;
+using tests::KeepScreenshot;
+using tests::OnScreen;
 
 // Handles this thread's messages until `done` or `patience` runs out.
 bool PumpUntil(const std::function<bool()>& done,
@@ -52,31 +53,6 @@ bool PumpUntil(const std::function<bool()>& done,
     if (std::chrono::steady_clock::now() > deadline) return false;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
   }
-}
-
-using win32_test::OnScreen;
-
-// Keeps what the screen shows of `area` as a BMP in the build's artifacts
-// folder, for a person to look at; not checked.
-void KeepScreenshot(const RECT& area, const char* name) {
-  const std::vector<std::uint32_t> pixels = OnScreen(area);
-  BITMAPINFOHEADER header{};
-  header.biSize = sizeof header;
-  header.biWidth = area.right - area.left;
-  header.biHeight = -(area.bottom - area.top);  // top row first
-  header.biPlanes = 1;
-  header.biBitCount = 32;
-  header.biCompression = BI_RGB;
-  const auto pixel_bytes = static_cast<DWORD>(pixels.size() * 4);
-  BITMAPFILEHEADER file_header{};
-  file_header.bfType = 0x4D42;  // "BM"
-  file_header.bfOffBits = sizeof file_header + sizeof header;
-  file_header.bfSize = file_header.bfOffBits + pixel_bytes;
-  CreateDirectoryA(ARTIFACTS_DIR, nullptr);
-  std::ofstream file(std::string(ARTIFACTS_DIR "/") + name, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(&file_header), sizeof file_header);
-  file.write(reinterpret_cast<const char*>(&header), sizeof header);
-  file.write(reinterpret_cast<const char*>(pixels.data()), pixel_bytes);
 }
 
 constexpr std::uint32_t kMagentaPixel = 0x00FF00FF;
@@ -290,7 +266,7 @@ TEST_F(Win32SlowEncoderTest, UnansweredCallIsNotedAndTheWindowKeepsAnswering) {
     later_note = Note();
     RECT shown{};
     GetWindowRect(main, &shown);
-    KeepScreenshot(shown, "win32_unanswered_call.bmp");
+    KeepScreenshot(shown, ARTIFACTS_DIR "/win32_unanswered_call.bmp");
     // The watcher's last question is answered before the call is let go.
     watching = false;
     PumpUntil([&] { return watched.load(); }, 10s);

@@ -1,0 +1,165 @@
+#include "win32/monitor_program.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "cardlib/card_calls.h"
+#include "cardlib/library_loader.h"
+#include "cardlib/simulator_controls.h"
+#include "desk/channel.h"
+#include "desk/host.h"
+#include "monitor/monitor_feed.h"
+#include "monitor/monitor_texts.h"
+#include "platform/local_clock.h"
+#include "win32/encoder_panel.h"
+#include "win32/monitor_window.h"
+#include "win32/start_up.h"
+#include "win32/wide.h"
+#include "win32/win32_platform.h"
+#include "win32/window_class.h"
+
+namespace win32 {
+namespace {
+
+constexpr int kCannotStart = 1;
+constexpr int kUsageError = 2;
+
+constexpr std::string_view kUsage =
+    "usage: quabel-monitor\n"
+    "Hosts the desk's simulated encoder, which every program of yours that\n"
+    "loads the simulated encoder joins, and shows each program's calls.\n"
+    "QUABEL_ENCODER=NAME hosts the encoder of that name instead of the\n"
+    "desk's default.\n";
+
+// Says why the monitor cannot start, where the user will see it.
+void Refuse(const std::string& message) {
+  std::fprintf(stderr, "quabel-monitor: %s\n", message.c_str());
+  MessageReportBox().Show(message, monitor::kMonitorTitle,
+                          platform::ReportIcon::kError);
+}
+
+// Serves on a thread of its own until stopped; stopped before the window
+// goes, as the host's threads post to it.
+class ServingHost {
+ public:
+  explicit ServingHost(std::unique_ptr<desk::Host> host)
+      : host_(std::move(host)), serving_([this] { host_->Run(); }) {}
+  ~ServingHost() { Stop(); }
+  ServingHost(const ServingHost&) = delete;
+  ServingHost& operator=(const ServingHost&) = delete;
+
+  const desk::Host& host() const { return *host_; }
+  void Stop() {
+    if (!serving_.joinable()) return;
+    host_->Stop();
+    serving_.join();
+  }
+
+ private:
+  std::unique_ptr<desk::Host> host_;
+  std::thread serving_;
+};
+
+// Runs the window and the panel over the loaded simulated encoder until
+// the window is closed; stops `serving` before they go.
+int ShowMonitor(monitor::MonitorFeed& feed, ServingHost& serving,
+                const std::string& host_name,
+                const cardlib::LoadedLibrary& bound,
+                const cardlib::SimulatorControls& controls) {
+  cardlib::CardLibrary library(bound.table());
+  platform::LocalClock clock;
+  MonitorWindow window(feed, controls, host_name, serving.host().socket_path());
+  window.SetOnClosed([] { PostQuitMessage(0); });
+  ShowWindow(window.Handle(), SW_SHOW);
+  PaintPendingWindows();
+  const std::unique_ptr<EncoderPanel> panel =
+      AttachEncoderPanel(library, bound, clock, window.Handle());
+  window.ShowPanelBeside(*panel);
+  // Other programs' calls change the card in the field and its data.
+  window.SetOnCalls([&panel] { panel->RefreshSimulator(); });
+  int status = 0;
+  MSG message{};
+  BOOL got = FALSE;
+  while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0) {
+    if (got == -1) {
+      status = 1;
+      break;
+    }
+    // The panel first: F12 on the monitor shows it.
+    if (panel->HandleKey(message, window.Handle()) ||
+        window.HandleKey(message)) {
+      continue;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  serving.Stop();
+  return status;
+}
+
+}  // namespace
+
+int RunMonitor() {
+  const std::vector<std::string> arguments = ProgramArguments();
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == "--help" || arguments[i] == "-h" ||
+        arguments[i] == "/?") {
+      Tell(std::string(kUsage), monitor::kMonitorTitle);
+      return 0;
+    }
+  }
+  if (arguments.size() > 1) {
+    Refuse("unknown argument " + arguments[1] + "\n" + std::string(kUsage));
+    return kUsageError;
+  }
+  const desk::EncoderChoice choice =
+      desk::ChooseEncoder(std::getenv("QUABEL_ENCODER"));
+  if (choice.mode == desk::EncoderChoice::Mode::kPrivate) {
+    Refuse(
+        "QUABEL_ENCODER=private keeps a program on its own encoder; a monitor "
+        "hosts one for others");
+    return kUsageError;
+  }
+
+  monitor::MonitorFeed feed;
+  auto started = desk::Host::Start(choice.host_name, feed);
+  if (std::holds_alternative<std::string>(started)) {
+    Refuse(std::get<std::string>(started));
+    return kCannotStart;
+  }
+  ServingHost serving(
+      std::move(std::get<std::unique_ptr<desk::Host>>(started)));
+
+  // The window's controls reach the encoder as every other program does:
+  // through the simulated encoder joined to this very host. The C
+  // runtime's copy and the process's both, whichever the library reads.
+  _putenv_s("QUABEL_ENCODER", choice.host_name.c_str());
+  SetEnvironmentVariableW(L"QUABEL_ENCODER", Widen(choice.host_name).c_str());
+  const cardlib::LoadResult loaded = cardlib::LoadCardLibrary();
+  if (!loaded.library) {
+    Refuse(loaded.error->Message());
+    return kCannotStart;
+  }
+  const cardlib::LoadedLibrary& bound = *loaded.library;
+  const std::optional<cardlib::SimulatorControls> controls =
+      cardlib::SimulatorControls::Find(
+          [&bound](const char* name) { return bound.FindSymbol(name); });
+  if (!controls) {
+    Refuse(bound.path() +
+           " has no simulator controls: the monitor hosts the simulated "
+           "encoder only");
+    return kCannotStart;
+  }
+  return ShowMonitor(feed, serving, choice.host_name, bound, *controls);
+}
+
+}  // namespace win32

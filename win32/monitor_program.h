@@ -1,0 +1,18 @@
+// quabel-monitor.exe behind wWinMain: hosts the desk's encoder and shows
+// every program's calls into it, with the encoder panel beside.
+#ifndef WIN32_MONITOR_PROGRAM_H_
+#define WIN32_MONITOR_PROGRAM_H_
+
+namespace win32 {
+
+// Hosts the encoder that QUABEL_ENCODER names (the desk's default when
+// unset) until the window is closed. Returns the exit status: 0 after a
+// normal close or --help, 1 when the host cannot start (another process
+// serves that name: it is named) or the simulated encoder cannot be
+// loaded, 2 for an unknown argument or QUABEL_ENCODER=private. Each
+// failure is told in a message box and on standard error.
+int RunMonitor();
+
+}  // namespace win32
+
+#endif  // WIN32_MONITOR_PROGRAM_H_

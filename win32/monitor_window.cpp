@@ -1,0 +1,732 @@
+#include "win32/monitor_window.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+#include "abi/quabel_calls.h"
+#include "monitor/call_export.h"
+#include "monitor/call_summary.h"
+#include "monitor/monitor_texts.h"
+#include "monitor/trace_rows.h"
+#include "panel/panel_texts.h"
+#include "panel/placement.h"
+#include "panel/trace_file.h"
+#include "win32/text_transfer.h"
+#include "win32/wide.h"
+#include "win32/window_class.h"
+
+namespace win32 {
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"LockcardEncoderMonitor";
+// What the host's threads post when calls wait in an empty inbox.
+constexpr UINT kTakeCallsMessage = WM_APP + 1;
+// Clear of IDOK and IDCANCEL, which the dialog keys send.
+constexpr int kFirstControlId = 100;
+// Enough for a long day at the desk; beyond it the oldest calls go.
+constexpr std::size_t kCallLimit = 20000;
+constexpr LRESULT kAllProcesses = 0;
+// The window's start size, as the monitor opens on every system.
+constexpr int kStartWidth = 1100;
+constexpr int kStartHeight = 640;
+// In characters of the window's face: the encoder's column is narrow, the
+// trace takes what it leaves.
+constexpr int kFaultColumnChars = 44;
+constexpr int kMargin = 8;
+constexpr int kGap = 6;
+// A cell's text keeps this much room on either side in the table.
+constexpr int kCellPadding = 14;
+constexpr int kSlowestMs = 600000;
+constexpr int kSlowStepMs = 500;
+constexpr int kStatusLimit = 9999;
+constexpr int kCardDataLimit = 256;
+// How many entries an open list shows at once.
+constexpr int kOpenListLines = 12;
+
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+int SpinPosition(HWND spin) {
+  BOOL failed = FALSE;
+  const auto position = static_cast<int>(
+      SendMessageW(spin, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
+  // What the box shows again, as the position used.
+  if (failed != FALSE) SendMessageW(spin, UDM_SETPOS32, 0, position);
+  return position;
+}
+
+}  // namespace
+
+MonitorWindow::MonitorWindow(monitor::MonitorFeed& feed,
+                             cardlib::SimulatorControls controls,
+                             const std::string& host_name,
+                             const std::string& host_place, HWND owner)
+    : feed_(feed), controls_(controls), history_(kCallLimit) {
+  RegisterFaceWindowClass(
+      kWindowClass,
+      &ObjectWindowProc<MonitorWindow, &MonitorWindow::HandleMessage>);
+  choose_save_path_ = [this] {
+    return AskSavePath(handle_, monitor::kSaveDialogTitle,
+                       monitor::kSaveFileName,
+                       {{monitor::kJsonLinesFilesName, L"*.jsonl"},
+                        {panel::kTextFilesName, L"*.txt"}},
+                       L"jsonl");
+  };
+  font_ = CreateMessageFont();
+  trace_font_ = CreateTraceFont();
+
+  const std::wstring title =
+      Widen(std::string(monitor::kMonitorTitle) + " — " + host_name);
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  handle_ = CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, title.c_str(),
+                            WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                            CW_USEDEFAULT, CW_USEDEFAULT,
+                            std::min<int>(kStartWidth, work.right - work.left),
+                            std::min<int>(kStartHeight, work.bottom - work.top),
+                            owner, nullptr, GetModuleHandleW(nullptr), this);
+
+  HDC dc = GetDC(handle_);
+  HGDIOBJ old = SelectObject(dc, font_);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(handle_, dc);
+  line_height_ = metrics.tmHeight;
+  char_width_ = metrics.tmAveCharWidth;
+
+  CreateTrace();
+  CreateFaults(std::string(monitor::kHostText) + host_name + "\n" + host_place);
+  ShowFaults();
+  LayOut();
+  feed_.SetWake(
+      [window = handle_] { PostMessageW(window, kTakeCallsMessage, 0, 0); });
+}
+
+MonitorWindow::~MonitorWindow() {
+  if (handle_ != nullptr) {
+    SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+    DestroyWindow(handle_);
+  }
+  DeleteObject(font_);
+  DeleteObject(trace_font_);
+}
+
+HWND MonitorWindow::Add(const wchar_t* window_class, std::string_view text,
+                        DWORD style, DWORD ex_style, std::string_view name) {
+  const std::wstring wide = WithCrLf(text);
+  // Each control goes below the earlier ones: the order they are made in
+  // is the order of Tab and of the marked letters.
+  const int id = kFirstControlId + controls_made_++;
+  HWND control = CreateWindowExW(
+      ex_style, window_class, wide.c_str(),
+      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0, 0, 0, 0, handle_,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+      GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  if (!name.empty()) named_.emplace_back(name, control);
+  return control;
+}
+
+HWND MonitorWindow::AddSpin(HWND buddy, int lowest, int highest, int value) {
+  HWND spin =
+      Add(UPDOWN_CLASSW, "",
+          UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS);
+  SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy), 0);
+  SendMessageW(spin, UDM_SETRANGE32, static_cast<WPARAM>(lowest), highest);
+  SendMessageW(spin, UDM_SETPOS32, 0, value);
+  return spin;
+}
+
+HWND MonitorWindow::Control(std::string_view name) const {
+  for (const auto& [each, control] : named_) {
+    if (each == name) return control;
+  }
+  return nullptr;
+}
+
+void MonitorWindow::CreateTrace() {
+  process_label_ = Add(L"STATIC", monitor::kProcessFilterText, SS_LEFT);
+  processes_ = Add(WC_COMBOBOXW, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
+                   0, "ProcessFilter");
+  const std::wstring all = Widen(monitor::kAllProcessesText);
+  SendMessageW(processes_, CB_ADDSTRING, 0,
+               reinterpret_cast<LPARAM>(all.c_str()));
+  SendMessageW(processes_, CB_SETITEMDATA, 0, kAllProcesses);
+  SendMessageW(processes_, CB_SETCURSEL, 0, 0);
+
+  calls_label_ = Add(L"STATIC", monitor::kCallsText, SS_LEFT);
+  // The rows are asked for as they are painted: a long day of calls costs
+  // the table nothing.
+  calls_ = Add(WC_LISTVIEWW, "",
+               LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
+                   WS_TABSTOP,
+               WS_EX_CLIENTEDGE, "Calls");
+  SendMessageW(calls_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+               LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER |
+                   LVS_EX_INFOTIP);
+  for (std::size_t column = 0; column < monitor::kCallColumns.size();
+       ++column) {
+    std::wstring header = Widen(monitor::kCallColumns.at(column));
+    LVCOLUMNW added{};
+    added.mask = LVCF_TEXT | LVCF_SUBITEM;
+    added.pszText = header.data();
+    added.iSubItem = static_cast<int>(column);
+    SendMessageW(calls_, LVM_INSERTCOLUMNW, column,
+                 reinterpret_cast<LPARAM>(&added));
+    column_widths_.push_back(static_cast<int>(SendMessageW(
+                                 calls_, LVM_GETSTRINGWIDTHW, 0,
+                                 reinterpret_cast<LPARAM>(header.c_str()))) +
+                             kCellPadding);
+  }
+
+  details_label_ = Add(L"STATIC", monitor::kDetailsText, SS_LEFT);
+  constexpr DWORD kFixedText = ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
+                               ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL |
+                               WS_TABSTOP;
+  details_ = Add(L"EDIT", "", kFixedText, WS_EX_CLIENTEDGE, "CallDetails");
+  SendMessageW(details_, WM_SETFONT, reinterpret_cast<WPARAM>(trace_font_),
+               FALSE);
+  const struct {
+    std::string_view text;
+    std::string_view name;
+  } buttons[] = {{panel::kSaveText, "SaveCalls"},
+                 {panel::kCopyText, "CopyCalls"},
+                 {panel::kClearText, "ClearCalls"}};
+  for (const auto& button : buttons) {
+    buttons_.push_back(Add(L"BUTTON", button.text, BS_PUSHBUTTON | WS_TABSTOP,
+                           0, button.name));
+  }
+  summary_label_ = Add(L"STATIC", monitor::kSummaryText, SS_LEFT);
+  summary_ = Add(L"EDIT", "", kFixedText, WS_EX_CLIENTEDGE, "Summary");
+  SendMessageW(summary_, WM_SETFONT, reinterpret_cast<WPARAM>(trace_font_),
+               FALSE);
+  UpdateSummary();
+}
+
+void MonitorWindow::CreateFaults(const std::string& host_text) {
+  host_place_ =
+      Add(L"STATIC", host_text, SS_LEFT | SS_NOPREFIX, 0, "HostPlace");
+  fault_group_ = Add(L"BUTTON", monitor::kFaultGroupText, BS_GROUPBOX);
+  fault_labels_.push_back(Add(L"STATIC", monitor::kFailNextText, SS_LEFT));
+  fail_function_ =
+      Add(WC_COMBOBOXW, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0,
+          "FailFunction");
+  for (const quabel::Function& function : quabel::kFunctions) {
+    const std::wstring name = Widen(function.name);
+    SendMessageW(fail_function_, CB_ADDSTRING, 0,
+                 reinterpret_cast<LPARAM>(name.c_str()));
+  }
+  SendMessageW(fail_function_, CB_SETCURSEL, 0, 0);
+  fault_labels_.push_back(Add(L"STATIC", monitor::kFailStatusText, SS_LEFT));
+  fail_status_ = Add(L"EDIT", "", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE,
+                     "FailStatus");
+  fail_status_spin_ = AddSpin(fail_status_, -kStatusLimit, kStatusLimit, 1);
+  set_fail_next_ = Add(L"BUTTON", monitor::kSetFailNextText,
+                       BS_PUSHBUTTON | WS_TABSTOP, 0, "SetFailNext");
+  // The faults that hold calls: slow answers, and none at all until the
+  // box is cleared again.
+  fault_labels_.push_back(Add(L"STATIC", monitor::kSlowText, SS_LEFT));
+  slow_ms_ = Add(L"EDIT", "", ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP,
+                 WS_EX_CLIENTEDGE, "SlowMs");
+  slow_spin_ = AddSpin(slow_ms_, 0, kSlowestMs, 0);
+  UDACCEL step{0, kSlowStepMs};
+  SendMessageW(slow_spin_, UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&step));
+  ms_suffix_ = Add(L"STATIC", monitor::kMillisecondsSuffix, SS_LEFT);
+  no_answer_ = Add(L"BUTTON", monitor::kNoAnswerText,
+                   BS_AUTOCHECKBOX | BS_MULTILINE | WS_TABSTOP, 0, "NoAnswer");
+
+  put_group_ = Add(L"BUTTON", monitor::kPutDataGroupText, BS_GROUPBOX);
+  card_data_label_ = Add(L"STATIC", monitor::kPutDataText, SS_LEFT);
+  card_data_ = Add(L"EDIT", "", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE,
+                   "PutCardData");
+  SendMessageW(card_data_, EM_SETLIMITTEXT, kCardDataLimit, 0);
+  lay_card_ = Add(L"BUTTON", monitor::kLayCardText, BS_PUSHBUTTON | WS_TABSTOP,
+                  0, "LayCard");
+  fault_result_ = Add(L"STATIC", "", SS_LEFT | SS_NOPREFIX, 0, "FaultResult");
+
+  for (HWND group : {fault_group_, put_group_}) {
+    EraseWithFace(group);
+    // Under every control, those it frames included.
+    SetWindowPos(group, HWND_BOTTOM, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
+
+SIZE MonitorWindow::TextSize(HWND control, int width) const {
+  const std::wstring text = WindowText(control);
+  HDC dc = GetDC(handle_);
+  HGDIOBJ old = SelectObject(dc, font_);
+  RECT bounds{0, 0, width, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &bounds,
+            DT_CALCRECT | (width > 0 ? DT_WORDBREAK : DT_SINGLELINE));
+  SelectObject(dc, old);
+  ReleaseDC(handle_, dc);
+  return {bounds.right, std::max<LONG>(bounds.bottom, line_height_)};
+}
+
+void MonitorWindow::LayOut() {
+  if (handle_ == nullptr || summary_ == nullptr) return;
+  RECT client{};
+  GetClientRect(handle_, &client);
+  const int fault_width = char_width_ * kFaultColumnChars;
+  const int trace_width =
+      std::max<int>(char_width_ * 20, client.right - 3 * kMargin - fault_width);
+  const int field = line_height_ + 8;
+  const int button = line_height_ + 12;
+  const int label = line_height_ + 2;
+  const int left = kMargin;
+  int top = kMargin;
+
+  const int label_width = TextSize(process_label_, 0).cx;
+  MoveWindow(process_label_, left, top + 4, label_width, label, FALSE);
+  MoveWindow(processes_, left + label_width + kGap, top,
+             trace_width - label_width - kGap, field * kOpenListLines, FALSE);
+  top += field + kGap;
+  MoveWindow(calls_label_, left, top, trace_width, label, FALSE);
+  top += label;
+  // The table, the selected call and the summary share what is left, as
+  // 3 : 2 : 1.
+  const int below = kGap + label + kGap + button + kGap + label + kMargin;
+  const int shared =
+      std::max<int>(6 * line_height_, client.bottom - top - below);
+  const int calls_height = shared * 3 / 6;
+  const int details_height = shared * 2 / 6;
+  MoveWindow(calls_, left, top, trace_width, calls_height, FALSE);
+  top += calls_height + kGap;
+  MoveWindow(details_label_, left, top, trace_width, label, FALSE);
+  top += label;
+  MoveWindow(details_, left, top, trace_width, details_height, FALSE);
+  top += details_height + kGap;
+  int button_left = left;
+  for (HWND each : buttons_) {
+    const int width = std::max<int>(char_width_ * 12,
+                                    TextSize(each, 0).cx + 2 * kCellPadding);
+    MoveWindow(each, button_left, top, width, button, FALSE);
+    button_left += width + kGap;
+  }
+  top += button + kGap;
+  MoveWindow(summary_label_, left, top, trace_width, label, FALSE);
+  top += label;
+  MoveWindow(summary_, left, top, trace_width,
+             shared - calls_height - details_height, FALSE);
+
+  LayOutFaults(left + trace_width + kMargin, fault_width);
+  FitColumns();
+  // The controls were moved without painting: all of them anew, at once.
+  RedrawWindow(handle_, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+int MonitorWindow::MinimumClientWidth() const {
+  return 2 * char_width_ * kFaultColumnChars + 3 * kMargin;
+}
+
+bool MonitorWindow::ShowPanelBeside(EncoderPanel& panel) {
+  if (panel.ShowAtStart(handle_)) return true;
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  RECT frame{};
+  GetWindowRect(handle_, &frame);
+  RECT client{};
+  GetClientRect(handle_, &client);
+  RECT panel_frame{};
+  GetWindowRect(panel.Handle(), &panel_frame);
+  RECT panel_client{};
+  GetClientRect(panel.Handle(), &panel_client);
+  const int room = panel::kMinimumClientSizes.column.width +
+                   (panel_frame.right - panel_frame.left) - panel_client.right +
+                   panel::kGapToMainWindow;
+  const int frame_width = (frame.right - frame.left) - client.right;
+  const int width = std::max<int>(
+      MinimumClientWidth() + frame_width,
+      std::min<int>(frame.right - frame.left, work.right - work.left - room));
+  SetWindowPos(handle_, nullptr, work.left, frame.top, width,
+               frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  return panel.ShowAtStart(handle_);
+}
+
+int MonitorWindow::LayOutFaults(int left, int width) {
+  const int field = line_height_ + 8;
+  const int button = line_height_ + 12;
+  const int label = line_height_ + 2;
+  const int inner_left = left + kGap + 2;
+  const int inner_width = width - 2 * (kGap + 2);
+  int top = kMargin;
+  const int place_height = TextSize(host_place_, width).cy;
+  MoveWindow(host_place_, left, top, width, place_height, FALSE);
+  top += place_height + kGap;
+
+  // A label above each field: the column is too narrow for both in a row.
+  const auto stack = [&](HWND control, int height) {
+    MoveWindow(control, inner_left, top, inner_width, height, FALSE);
+    top += height;
+  };
+  const auto button_row = [&](HWND control) {
+    MoveWindow(control, inner_left, top + kGap / 2,
+               std::max<int>(char_width_ * 12, TextSize(control, 0).cx + 28),
+               button, FALSE);
+    top += button + kGap;
+  };
+  const auto group = [&](HWND box, int group_top) {
+    MoveWindow(box, left, group_top, width, top - group_top, FALSE);
+    top += kGap;
+  };
+
+  int group_top = top;
+  top += label + kGap / 2;
+  stack(fault_labels_.at(0), label);
+  MoveWindow(fail_function_, inner_left, top, inner_width,
+             field * kOpenListLines, FALSE);
+  top += field + kGap / 2;
+  stack(fault_labels_.at(1), label);
+  stack(fail_status_, field);
+  // The arrows follow their box only when told.
+  SendMessageW(fail_status_spin_, UDM_SETBUDDY,
+               reinterpret_cast<WPARAM>(fail_status_), 0);
+  button_row(set_fail_next_);
+  stack(fault_labels_.at(2), label);
+  const int suffix_width = char_width_ * 4;
+  MoveWindow(slow_ms_, inner_left, top, inner_width - suffix_width, field,
+             FALSE);
+  SendMessageW(slow_spin_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(slow_ms_), 0);
+  MoveWindow(ms_suffix_, inner_left + inner_width - suffix_width + 2, top + 4,
+             suffix_width - 2, label, FALSE);
+  top += field + kGap / 2;
+  // The box's own square takes some room left of its text.
+  stack(no_answer_,
+        TextSize(no_answer_, inner_width - 2 * line_height_).cy + kGap);
+  top += kGap;
+  group(fault_group_, group_top);
+
+  group_top = top;
+  top += label + kGap / 2;
+  stack(card_data_label_, label);
+  stack(card_data_, field);
+  button_row(lay_card_);
+  group(put_group_, group_top);
+
+  MoveWindow(fault_result_, left, top, width, 4 * line_height_, FALSE);
+  return top + 4 * line_height_;
+}
+
+void MonitorWindow::FitColumns() {
+  // Each column as wide as its widest text; the status and its meaning,
+  // which can be long, take the rest.
+  RECT table{};
+  GetClientRect(calls_, &table);
+  int others = 0;
+  for (std::size_t column = 0; column < column_widths_.size(); ++column) {
+    if (column == monitor::kStatusColumn) continue;
+    SendMessageW(calls_, LVM_SETCOLUMNWIDTH, column, column_widths_[column]);
+    others += column_widths_[column];
+  }
+  SendMessageW(calls_, LVM_SETCOLUMNWIDTH, monitor::kStatusColumn,
+               std::max(column_widths_[monitor::kStatusColumn],
+                        static_cast<int>(table.right) - others));
+}
+
+bool MonitorWindow::HandleKey(const MSG& message) {
+  if (message.hwnd != handle_ && IsChild(handle_, message.hwnd) == FALSE) {
+    return false;
+  }
+  // Return in a box sets what it holds, as leaving the box does.
+  if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
+    if (message.hwnd == slow_ms_) {
+      SetSlow();
+      return true;
+    }
+    if (message.hwnd == card_data_) {
+      LayCard();
+      return true;
+    }
+  }
+  MSG copy = message;
+  return IsDialogMessageW(handle_, &copy) != 0;
+}
+
+std::string MonitorWindow::DetailsText() const {
+  return WithoutCr(WindowText(details_));
+}
+
+std::string MonitorWindow::SummaryText() const {
+  return WithoutCr(WindowText(summary_));
+}
+
+void MonitorWindow::TakeCalls() {
+  std::vector<monitor::MonitoredCall> calls = feed_.TakeAll();
+  if (calls.empty()) return;
+  UpdateProcesses(calls);
+  const std::size_t first_new = history_.calls().size();
+  // The rows point into the history: a call dropped from it takes its row.
+  if (history_.Add(std::move(calls)) > 0) {
+    ShowCalls();
+  } else {
+    AddRows(first_new);
+    UpdateSummary();
+  }
+  ShowFaults();
+  if (on_calls_) on_calls_();
+}
+
+void MonitorWindow::ShowCalls() {
+  rows_.clear();
+  SendMessageW(calls_, LVM_SETITEMCOUNT, 0, 0);
+  SetWindowTextW(details_, L"");
+  for (std::size_t column = 0; column < column_widths_.size(); ++column) {
+    std::wstring header = Widen(monitor::kCallColumns.at(column));
+    column_widths_[column] = static_cast<int>(SendMessageW(
+                                 calls_, LVM_GETSTRINGWIDTHW, 0,
+                                 reinterpret_cast<LPARAM>(header.c_str()))) +
+                             kCellPadding;
+  }
+  AddRows(0);
+  UpdateSummary();
+}
+
+void MonitorWindow::AddRows(std::size_t first) {
+  const monitor::CallFilter filter = Filter();
+  const auto& all = history_.calls();
+  for (std::size_t i = first; i < all.size(); ++i) {
+    if (!filter.Shows(all[i])) continue;
+    rows_.push_back(&all[i]);
+    const monitor::RowTexts cells = monitor::RowTextsOf(all[i]);
+    for (std::size_t column = 0; column < cells.size(); ++column) {
+      const std::wstring text = Widen(cells.at(column));
+      column_widths_[column] = std::max(
+          column_widths_[column], static_cast<int>(SendMessageW(
+                                      calls_, LVM_GETSTRINGWIDTHW, 0,
+                                      reinterpret_cast<LPARAM>(text.c_str()))) +
+                                      kCellPadding);
+    }
+  }
+  SendMessageW(calls_, LVM_SETITEMCOUNT, rows_.size(),
+               LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
+  InvalidateRect(calls_, nullptr, FALSE);
+  FitColumns();
+  if (!rows_.empty()) {
+    SendMessageW(calls_, LVM_ENSUREVISIBLE, rows_.size() - 1, FALSE);
+  }
+}
+
+void MonitorWindow::ShowSelected() {
+  const LRESULT selected = SendMessageW(calls_, LVM_GETNEXTITEM,
+                                        static_cast<WPARAM>(-1), LVNI_SELECTED);
+  if (selected < 0 || static_cast<std::size_t>(selected) >= rows_.size()) {
+    SetWindowTextW(details_, L"");
+    return;
+  }
+  const std::wstring text =
+      WithCrLf(monitor::CallAsText(*rows_[static_cast<std::size_t>(selected)]));
+  SetWindowTextW(details_, text.c_str());
+}
+
+void MonitorWindow::UpdateProcesses(
+    const std::vector<monitor::MonitoredCall>& calls) {
+  for (const monitor::MonitoredCall& call : calls) {
+    const LRESULT count = SendMessageW(processes_, CB_GETCOUNT, 0, 0);
+    bool known = false;
+    for (LRESULT row = 0; row < count && !known; ++row) {
+      known = SendMessageW(processes_, CB_GETITEMDATA, static_cast<WPARAM>(row),
+                           0) == call.pid;
+    }
+    if (known) continue;
+    const std::wstring text =
+        Widen(monitor::ProcessText(call.pid, call.program));
+    const LRESULT row = SendMessageW(processes_, CB_ADDSTRING, 0,
+                                     reinterpret_cast<LPARAM>(text.c_str()));
+    SendMessageW(processes_, CB_SETITEMDATA, static_cast<WPARAM>(row),
+                 call.pid);
+  }
+}
+
+monitor::CallFilter MonitorWindow::Filter() const {
+  const LRESULT row = SendMessageW(processes_, CB_GETCURSEL, 0, 0);
+  if (row == CB_ERR) return {};
+  const LRESULT pid =
+      SendMessageW(processes_, CB_GETITEMDATA, static_cast<WPARAM>(row), 0);
+  if (pid == kAllProcesses || pid == CB_ERR) return {};
+  return {static_cast<std::int32_t>(pid)};
+}
+
+void MonitorWindow::UpdateSummary() {
+  const std::wstring text = WithCrLf(
+      monitor::SummaryText(monitor::Summarise(history_.calls(), Filter())));
+  SetWindowTextW(summary_, text.c_str());
+}
+
+void MonitorWindow::Save() {
+  const std::wstring chosen = choose_save_path_();
+  if (chosen.empty()) return;
+  const std::filesystem::path path(chosen);
+  const std::string text = monitor::ExportCalls(
+      history_.calls(), Filter(),
+      monitor::ExportFormatFor(platform::Utf8FromWide(chosen)));
+  if (const std::optional<std::string> failed = panel::SaveTrace(path, text)) {
+    ShowResult(panel::SaveFailedText(path, *failed));
+  }
+}
+
+void MonitorWindow::Copy() {
+  // Windows' own line ends, as every other program pastes them.
+  CopyToClipboard(handle_,
+                  WithCrLf(monitor::ExportCalls(history_.calls(), Filter(),
+                                                monitor::ExportFormat::kText)));
+}
+
+void MonitorWindow::Clear() {
+  history_.Clear();
+  ShowCalls();
+}
+
+void MonitorWindow::SetFailNext() {
+  const LRESULT row = SendMessageW(fail_function_, CB_GETCURSEL, 0, 0);
+  if (row == CB_ERR) return;
+  const std::string function =
+      std::string(quabel::kFunctions.at(static_cast<std::size_t>(row)).name);
+  const int result =
+      controls_.FailNext(function, SpinPosition(fail_status_spin_));
+  ShowResult("QuabelSim_FailNext = " + std::to_string(result));
+}
+
+void MonitorWindow::SetSlow() { controls_.SetSlow(SpinPosition(slow_spin_)); }
+
+void MonitorWindow::SetNoAnswer() {
+  controls_.SetNoAnswer(SendMessageW(no_answer_, BM_GETCHECK, 0, 0) ==
+                        BST_CHECKED);
+}
+
+void MonitorWindow::ShowFaults() {
+  SendMessageW(no_answer_, BM_SETCHECK,
+               controls_.NoAnswer() ? BST_CHECKED : BST_UNCHECKED, 0);
+  // Not under the operator's hands while they type.
+  if (GetFocus() != slow_ms_) {
+    SendMessageW(slow_spin_, UDM_SETPOS32, 0, controls_.Slow());
+  }
+}
+
+void MonitorWindow::LayCard() {
+  const std::string data = Trimmed(WithoutCr(WindowText(card_data_)));
+  const int result = controls_.PutData(data);
+  ShowResult("QuabelSim_PutData = " + std::to_string(result));
+  if (on_calls_) on_calls_();
+}
+
+void MonitorWindow::ShowResult(std::string_view text) {
+  const std::wstring wide = WithCrLf(text);
+  SetWindowTextW(fault_result_, wide.c_str());
+}
+
+void MonitorWindow::OnCommand(HWND control, WORD code) {
+  if (control == nullptr) return;
+  if (code == BN_CLICKED) {
+    if (control == buttons_.at(0)) Save();
+    if (control == buttons_.at(1)) Copy();
+    if (control == buttons_.at(2)) Clear();
+    if (control == set_fail_next_) SetFailNext();
+    if (control == no_answer_) SetNoAnswer();
+    if (control == lay_card_) LayCard();
+  }
+  if (code == CBN_SELCHANGE && control == processes_) ShowCalls();
+  // Leaving the box sets the slow answers, as Return does.
+  if (code == EN_KILLFOCUS && control == slow_ms_) SetSlow();
+}
+
+void MonitorWindow::OnNotify(const NMHDR& header, LPARAM lparam) {
+  if (header.hwndFrom != calls_) return;
+  if (header.code == LVN_GETDISPINFOW) {
+    auto* asked = reinterpret_cast<NMLVDISPINFOW*>(lparam);
+    LVITEMW& item = asked->item;
+    if ((item.mask & LVIF_TEXT) == 0 || item.iItem < 0 ||
+        static_cast<std::size_t>(item.iItem) >= rows_.size() ||
+        item.iSubItem < 0 ||
+        static_cast<std::size_t>(item.iSubItem) >=
+            monitor::kCallColumns.size()) {
+      return;
+    }
+    const std::wstring text =
+        Widen(monitor::RowTextsOf(*rows_[static_cast<std::size_t>(item.iItem)])
+                  .at(static_cast<std::size_t>(item.iSubItem)));
+    lstrcpynW(item.pszText, text.c_str(), item.cchTextMax);
+  }
+  if (header.code == LVN_GETINFOTIPW) {
+    // Beside a row of the spy's, what the narrow program column shortens.
+    auto* tip = reinterpret_cast<NMLVGETINFOTIPW*>(lparam);
+    if (tip->iItem >= 0 &&
+        static_cast<std::size_t>(tip->iItem) < rows_.size() &&
+        rows_[static_cast<std::size_t>(tip->iItem)]->through_spy &&
+        tip->pszText != nullptr && tip->cchTextMax > 0) {
+      lstrcpynW(tip->pszText, Widen(monitor::kThroughSpyText).c_str(),
+                tip->cchTextMax);
+    }
+  }
+  if (header.code == LVN_ITEMCHANGED) {
+    const auto* changed = reinterpret_cast<const NMLISTVIEW*>(lparam);
+    if (((changed->uNewState ^ changed->uOldState) & LVIS_SELECTED) != 0) {
+      ShowSelected();
+    }
+  }
+}
+
+LRESULT MonitorWindow::HandleMessage(UINT message, WPARAM wparam,
+                                     LPARAM lparam) {
+  HWND window = handle_;
+  switch (message) {
+    case kTakeCallsMessage:
+      TakeCalls();
+      return 0;
+    case WM_COMMAND:
+      OnCommand(reinterpret_cast<HWND>(lparam), HIWORD(wparam));
+      return 0;
+    case WM_NOTIFY:
+      OnNotify(*reinterpret_cast<const NMHDR*>(lparam), lparam);
+      return 0;
+    case WM_VSCROLL:
+      // The arrows beside the slow box changed it.
+      if (reinterpret_cast<HWND>(lparam) == slow_spin_ &&
+          LOWORD(wparam) == SB_THUMBPOSITION) {
+        SetSlow();
+      }
+      return 0;
+    case WM_SIZE:
+      LayOut();
+      return 0;
+    case WM_GETMINMAXINFO: {
+      if (char_width_ == 0) break;  // not measured yet
+      RECT frame{0, 0, MinimumClientWidth(), 24 * line_height_};
+      AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE,
+                         WS_EX_CONTROLPARENT);
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
+      limits->ptMinTrackSize.x = frame.right - frame.left;
+      limits->ptMinTrackSize.y = frame.bottom - frame.top;
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC: {
+      // The read-only boxes keep a white field, as text to read and copy.
+      auto* const control = reinterpret_cast<HWND>(lparam);
+      if (control != details_ && control != summary_) break;
+      auto* dc = reinterpret_cast<HDC>(wparam);
+      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+      SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+    }
+    case WM_DESTROY:
+      if (on_closed_) on_closed_();
+      break;
+    case WM_NCDESTROY:
+      handle_ = nullptr;
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+}  // namespace win32

@@ -1,0 +1,168 @@
+// The encoder monitor's window over plain Win32: every call that every
+// program on the desk made into the desk's encoder, as a table with the
+// selected call's lines beneath it, a filter by process, a summary per
+// function, and a column of the encoder's faults and of laying a card by
+// its data. What it shows and saves comes from the toolkit-free monitor
+// code; the faults go through the simulated encoder's control functions, so
+// the window works as well on a host another monitor serves.
+#ifndef WIN32_MONITOR_WINDOW_H_
+#define WIN32_MONITOR_WINDOW_H_
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cardlib/simulator_controls.h"
+#include "monitor/monitor_feed.h"
+#include "monitor/monitored_call.h"
+#include "win32/encoder_panel.h"
+
+namespace win32 {
+
+class MonitorWindow {
+ public:
+  // Shows what `feed` hands over, and sets faults through `controls`. The
+  // host must stop reporting into `feed` before the window goes: its
+  // threads post to the window. `host_name` goes into the title and, with
+  // `host_place` (where programs reach the host), above the faults.
+  MonitorWindow(monitor::MonitorFeed& feed, cardlib::SimulatorControls controls,
+                const std::string& host_name, const std::string& host_place,
+                HWND owner = nullptr);
+  ~MonitorWindow();
+  MonitorWindow(const MonitorWindow&) = delete;
+  MonitorWindow& operator=(const MonitorWindow&) = delete;
+
+  HWND Handle() const { return handle_; }
+  // The control of that name: "ProcessFilter", "Calls", "CallDetails",
+  // "Summary", "SaveCalls", "CopyCalls", "ClearCalls", "FailFunction",
+  // "FailStatus", "SetFailNext", "SlowMs", "NoAnswer", "PutCardData",
+  // "LayCard", "FaultResult", "HostPlace"; nullptr for another name.
+  HWND Control(std::string_view name) const;
+
+  // Called after new calls were shown, and after a card was laid: the
+  // encoder may have changed.
+  void SetOnCalls(std::function<void()> on_calls) {
+    on_calls_ = std::move(on_calls);
+  }
+  // Called once the operator closed the window.
+  void SetOnClosed(std::function<void()> on_closed) {
+    on_closed_ = std::move(on_closed);
+  }
+  // Asks where to save; an empty answer saves nothing. The system's save
+  // dialog unless a test puts its own answer here.
+  void SetSavePathChooser(std::function<std::wstring()> chooser) {
+    choose_save_path_ = std::move(chooser);
+  }
+
+  // Shows `panel` beside the window, as it shows itself at start. Where the
+  // work area has no room for it, the window moves to the work area's left
+  // edge and gives up the width the panel needs, as far as its own
+  // minimum allows. False when the panel still waits for F12.
+  bool ShowPanelBeside(EncoderPanel& panel);
+
+  // For the message loop, before TranslateMessage: Tab and the marked
+  // letters between the controls, Return in the slow or card data box. True
+  // when `message` was handled.
+  bool HandleKey(const MSG& message);
+
+  const monitor::CallHistory& history() const { return history_; }
+  // The call each row of the table shows, top to bottom.
+  const std::vector<const monitor::MonitoredCall*>& rows() const {
+    return rows_;
+  }
+  // What the boxes beneath the table show, UTF-8 with "\n" line ends.
+  std::string DetailsText() const;
+  std::string SummaryText() const;
+
+  // Takes what waits in the feed into the table. The host's threads post a
+  // message that calls it.
+  void TakeCalls();
+
+ private:
+  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  HWND Add(const wchar_t* window_class, std::string_view text, DWORD style,
+           DWORD ex_style = 0, std::string_view name = {});
+  HWND AddSpin(HWND buddy, int lowest, int highest, int value);
+  void CreateTrace();
+  void CreateFaults(const std::string& host_text);
+  void LayOut();
+  // The narrowest the window's client area may be: both columns whole.
+  int MinimumClientWidth() const;
+  int LayOutFaults(int left, int width);
+  // `control`'s text in the window's face: on one line for a width of 0,
+  // else broken into lines of at most `width`.
+  SIZE TextSize(HWND control, int width) const;
+  void OnCommand(HWND control, WORD code);
+  void OnNotify(const NMHDR& header, LPARAM lparam);
+
+  void ShowCalls();                 // the table again, as the filter says
+  void AddRows(std::size_t first);  // history from `first` on
+  void FitColumns();
+  void ShowSelected();
+  void UpdateProcesses(const std::vector<monitor::MonitoredCall>& calls);
+  void UpdateSummary();
+  monitor::CallFilter Filter() const;
+  void Save();
+  void Copy();
+  void Clear();
+  void SetFailNext();
+  void SetSlow();
+  void SetNoAnswer();
+  // The faults as the encoder has them now: another program may set them.
+  void ShowFaults();
+  void LayCard();
+  void ShowResult(std::string_view text);
+
+  monitor::MonitorFeed& feed_;
+  cardlib::SimulatorControls controls_;
+  monitor::CallHistory history_;
+  std::vector<const monitor::MonitoredCall*> rows_;
+  std::vector<int> column_widths_;  // the widest text in each column
+  std::function<void()> on_calls_;
+  std::function<void()> on_closed_;
+  std::function<std::wstring()> choose_save_path_;
+  std::vector<std::pair<std::string_view, HWND>> named_;
+  int controls_made_ = 0;
+  HWND handle_ = nullptr;
+  HFONT font_ = nullptr;
+  HFONT trace_font_ = nullptr;
+  int line_height_ = 0;
+  int char_width_ = 0;
+  // The trace's column, top to bottom.
+  HWND process_label_ = nullptr;
+  HWND processes_ = nullptr;
+  HWND calls_label_ = nullptr;
+  HWND calls_ = nullptr;
+  HWND details_label_ = nullptr;
+  HWND details_ = nullptr;
+  std::vector<HWND> buttons_;  // Save, Copy, Clear
+  HWND summary_label_ = nullptr;
+  HWND summary_ = nullptr;
+  // The encoder's column, top to bottom; each label or box in `faults_`
+  // stacked in this order.
+  HWND host_place_ = nullptr;
+  HWND fault_group_ = nullptr;
+  HWND fail_function_ = nullptr;
+  HWND fail_status_ = nullptr;
+  HWND fail_status_spin_ = nullptr;
+  HWND set_fail_next_ = nullptr;
+  HWND slow_ms_ = nullptr;
+  HWND slow_spin_ = nullptr;
+  HWND ms_suffix_ = nullptr;
+  HWND no_answer_ = nullptr;
+  HWND put_group_ = nullptr;
+  HWND card_data_ = nullptr;
+  HWND lay_card_ = nullptr;
+  HWND fault_result_ = nullptr;
+  std::vector<HWND> fault_labels_;  // function, status, slow
+  HWND card_data_label_ = nullptr;
+};
+
+}  // namespace win32
+
+#endif  // WIN32_MONITOR_WINDOW_H_
