@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +18,8 @@
 #include "cardlib/simulator_controls.h"
 #include "desk/channel.h"
 #include "desk/host.h"
+#include "desk/watch.h"
+#include "monitor/host_watch.h"
 #include "monitor/monitor_feed.h"
 #include "monitor/monitor_texts.h"
 #include "platform/local_clock.h"
@@ -38,7 +41,8 @@ constexpr std::string_view kUsage =
     "Hosts the desk's simulated encoder, which every program of yours that\n"
     "loads the simulated encoder joins, and shows each program's calls.\n"
     "QUABEL_ENCODER=NAME hosts the encoder of that name instead of the\n"
-    "desk's default.\n";
+    "desk's default. When another monitor hosts it already, shows that\n"
+    "host's calls.\n";
 
 // Says why the monitor cannot start, where the user will see it.
 void Refuse(const std::string& message) {
@@ -70,14 +74,25 @@ class ServingHost {
 };
 
 // Runs the window and the panel over the loaded simulated encoder until
-// the window is closed; stops `serving` before they go.
-int ShowMonitor(monitor::MonitorFeed& feed, ServingHost& serving,
+// the window is closed; stops `serving` before they go. Without `serving`,
+// another monitor hosts the encoder and this one watches its calls.
+int ShowMonitor(monitor::MonitorFeed& feed, std::optional<ServingHost>& serving,
                 const std::string& host_name,
                 const cardlib::LoadedLibrary& bound,
                 const cardlib::SimulatorControls& controls) {
   cardlib::CardLibrary library(bound.table());
   platform::LocalClock clock;
-  MonitorWindow window(feed, controls, host_name, serving.host().socket_path());
+  MonitorWindow window(feed, controls, host_name,
+                       serving ? serving->host().socket_path() : "");
+  std::optional<monitor::HostWatch> watch;
+  if (!serving) {
+    watch.emplace(
+        host_name, feed, [&window](std::optional<std::int32_t> host_pid) {
+          window.PostPlace(host_pid ? std::string(monitor::kWatchingText) +
+                                          std::to_string(*host_pid)
+                                    : std::string(monitor::kNoHostText));
+        });
+  }
   window.SetOnClosed([] { PostQuitMessage(0); });
   ShowWindow(window.Handle(), SW_SHOW);
   PaintPendingWindows();
@@ -102,7 +117,8 @@ int ShowMonitor(monitor::MonitorFeed& feed, ServingHost& serving,
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
-  serving.Stop();
+  watch.reset();
+  if (serving) serving->Stop();
   return status;
 }
 
@@ -132,15 +148,17 @@ int RunMonitor() {
 
   monitor::MonitorFeed feed;
   auto started = desk::Host::Start(choice.host_name, feed);
-  if (std::holds_alternative<std::string>(started)) {
+  std::optional<ServingHost> serving;
+  if (auto* hosting = std::get_if<std::unique_ptr<desk::Host>>(&started)) {
+    serving.emplace(std::move(*hosting));
+  } else if (!desk::Watcher::Join(choice.host_name)) {
+    // Not served by another: the name or the channel is at fault.
     Refuse(std::get<std::string>(started));
     return kCannotStart;
   }
-  ServingHost serving(
-      std::move(std::get<std::unique_ptr<desk::Host>>(started)));
 
   // The window's controls reach the encoder as every other program does:
-  // through the simulated encoder joined to this very host. The C
+  // through the simulated encoder joined to the host of this name. The C
   // runtime's copy and the process's both, whichever the library reads.
   _putenv_s("QUABEL_ENCODER", choice.host_name.c_str());
   SetEnvironmentVariableW(L"QUABEL_ENCODER", Widen(choice.host_name).c_str());

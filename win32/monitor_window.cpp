@@ -24,6 +24,7 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"LockcardEncoderMonitor";
 // What the host's threads post when calls wait in an empty inbox.
 constexpr UINT kTakeCallsMessage = WM_APP + 1;
+constexpr UINT kShowPlaceMessage = WM_APP + 2;
 // Clear of IDOK and IDCANCEL, which the dialog keys send.
 constexpr int kFirstControlId = 100;
 // Enough for a long day at the desk; beyond it the oldest calls go.
@@ -103,11 +104,20 @@ MonitorWindow::MonitorWindow(monitor::MonitorFeed& feed,
   char_width_ = metrics.tmAveCharWidth;
 
   CreateTrace();
-  CreateFaults(std::string(monitor::kHostText) + host_name + "\n" + host_place);
+  host_text_ = std::string(monitor::kHostText) + host_name + "\n";
+  CreateFaults(host_text_ + host_place);
   ShowFaults();
   LayOut();
   feed_.SetWake(
       [window = handle_] { PostMessageW(window, kTakeCallsMessage, 0, 0); });
+}
+
+void MonitorWindow::PostPlace(std::string host_place) {
+  {
+    std::lock_guard lock(place_mutex_);
+    posted_place_ = std::move(host_place);
+  }
+  PostMessageW(handle_, kShowPlaceMessage, 0, 0);
 }
 
 MonitorWindow::~MonitorWindow() {
@@ -682,6 +692,16 @@ LRESULT MonitorWindow::HandleMessage(UINT message, WPARAM wparam,
     case kTakeCallsMessage:
       TakeCalls();
       return 0;
+    case kShowPlaceMessage: {
+      std::string place;
+      {
+        std::lock_guard lock(place_mutex_);
+        place = posted_place_;
+      }
+      SetWindowTextW(host_place_, WithCrLf(host_text_ + place).c_str());
+      LayOut();
+      return 0;
+    }
     case WM_COMMAND:
       OnCommand(reinterpret_cast<HWND>(lparam), HIWORD(wparam));
       return 0;

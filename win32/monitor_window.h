@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -82,6 +83,9 @@ class MonitorWindow {
   // Takes what waits in the feed into the table. The host's threads post a
   // message that calls it.
   void TakeCalls();
+  // Says where programs reach the host now, in place of `host_place`; from
+  // any thread (a watch's says so when the host it watches comes or goes).
+  void PostPlace(std::string host_place);
 
  private:
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
@@ -146,6 +150,9 @@ class MonitorWindow {
   // The encoder's column, top to bottom; each label or box in `faults_`
   // stacked in this order.
   HWND host_place_ = nullptr;
+  std::string host_text_;  // above the place: the host's name
+  std::mutex place_mutex_;
+  std::string posted_place_;  // the newest place posted, under the mutex
   HWND fault_group_ = nullptr;
   HWND fail_function_ = nullptr;
   HWND fail_status_ = nullptr;

@@ -476,6 +476,20 @@ TEST_F(Win32MonitorWindowTest, TheTitleAndTheHostsPlaceNameTheDesk) {
                        "desk\r\n\\\\.\\pipe\\test-place");
 }
 
+// A monitor that watches another's host says whose, from the watch's
+// thread, and that none serves once it is gone.
+TEST_F(Win32MonitorWindowTest, APlacePostedFromAnotherThreadIsShown) {
+  for (const std::string& place : {std::string(monitor::kWatchingText) + "4242",
+                                   std::string(monitor::kNoHostText)}) {
+    std::thread([&] { window_->PostPlace(place); }).join();
+    const std::string shown =
+        std::string(monitor::kHostText) + "desk\r\n" + place;
+    EXPECT_TRUE(PumpUntil([&] {
+      return TextOf(Control("HostPlace")) == shown;
+    })) << TextOf(Control("HostPlace"));
+  }
+}
+
 // Beside the encoder panel, as the program shows them, on whatever screen
 // the test runs on: on a screen of 1024 pixels or wider the panel finds
 // room, every control lies whole within the window, the encoder's column
