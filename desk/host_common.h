@@ -1,0 +1,79 @@
+// What every desk host does the same on every system: the messages a
+// connection may send and in which order, the control functions, a call
+// of the nine served on the one encoder, and the calls as a monitor sees
+// them. Each system's host adds only its channel and its threads.
+#ifndef DESK_HOST_COMMON_H_
+#define DESK_HOST_COMMON_H_
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "desk/host.h"
+#include "desk/protocol.h"
+#include "simulator/device.h"
+
+namespace desk {
+
+// The encoder and who watches it, shared by a host's threads.
+struct HostCore {
+  explicit HostCore(HostObserver& watcher) : observer(watcher) {}
+
+  HostObserver& observer;
+  std::mutex device_mutex;
+  simulator::Device device;
+  // Set when the host stops: a call the faults hold is never answered.
+  std::atomic<bool> abandoning{false};
+};
+
+// A program joined to a host, as its connection knows it.
+struct Caller {
+  std::int32_t pid = 0;  // as the system vouches for it
+  std::string program;   // as its hello named it
+  bool greeted = false;
+  bool port_open = false;  // each program opens the port for itself
+};
+
+// A call of the nine, checked and waiting for the encoder.
+struct CallJob {
+  quabel::FunctionId function{};
+  Message request;
+  bool port_open = false;  // the caller's port, as the call found it
+  std::int32_t pid = 0;
+  std::string program;
+};
+
+// What a host does with each message of a connection. The hello comes
+// first, then controls, records and calls; a control or a hello is
+// answered at once by appending to `replies`, a record has no answer, and
+// a call goes to `queue_call` (which says what is wrong, if anything). A
+// reset of the encoder closes every program's port: `reset_ports` does
+// that. What is wrong with `message` otherwise, for the log.
+struct MessageHandlers {
+  std::function<std::optional<std::string>(Caller&, Message,
+                                           quabel::FunctionId)>
+      queue_call;
+  std::function<void()> reset_ports;
+};
+std::optional<std::string> TakeMessage(HostCore& core, Caller& caller,
+                                       Message message, std::string& replies,
+                                       const MessageHandlers& handlers);
+
+// Serves `job` on the encoder, waiting out the faults with the controls
+// going on meanwhile, and tells the observer. The reply and the caller's
+// port after the call; none when the host stops while the faults hold it.
+struct CallAnswer {
+  Message reply;
+  bool port_open = false;
+};
+std::optional<CallAnswer> ServeCall(HostCore& core, const CallJob& job);
+
+// The line a host logs when it closes a connection.
+std::string ClosedLine(const Caller& caller, std::string_view why);
+
+}  // namespace desk
+
+#endif  // DESK_HOST_COMMON_H_
