@@ -1,0 +1,353 @@
+// The host over named pipes: one thread waits for programs and gives each
+// connection a thread of its own, which reads its messages, answers the
+// controls at once and hands the library's calls to one worker, which
+// serves them in the order they arrived. Every wait also ends on the stop
+// event, so Stop() from any thread (a console's Ctrl+C included) ends it.
+#include <windows.h>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "desk/channel.h"
+#include "desk/client.h"
+#include "desk/host.h"
+#include "desk/host_common.h"
+#include "desk/pipe_windows.h"
+
+namespace desk {
+namespace {
+
+constexpr int kMaxConnections = 256;
+constexpr DWORD kPipeBufferBytes = 65536;
+// A program that leaves its answers unread this long is cut off.
+constexpr DWORD kSendLimitMs = static_cast<DWORD>(kAnswerLimit.count());
+
+// A connection's call, waiting for the worker, and its answer once served.
+struct Turn {
+  CallJob job;
+  std::optional<CallAnswer> answer;
+  bool served = false;
+};
+
+// One more instance of the host's pipe for the next program; the first
+// one is the host's claim on the name.
+HANDLE MakePipe(const std::string& name, SECURITY_DESCRIPTOR* descriptor,
+                bool first) {
+  SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
+  return CreateNamedPipeA(name.c_str(),
+                          PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED |
+                              (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0),
+                          PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT |
+                              PIPE_REJECT_REMOTE_CLIENTS,
+                          PIPE_UNLIMITED_INSTANCES, kPipeBufferBytes,
+                          kPipeBufferBytes, 0, &attributes);
+}
+
+std::string SystemError(DWORD code) {
+  return "system error " + std::to_string(code);
+}
+
+// Who serves the name already: the host says so in its welcome.
+std::string ServingProcess(const std::string& pipe_name) {
+  std::optional<Connection> connection = Connection::Open(pipe_name);
+  if (!connection || !connection->Send(Encode({MessageKind::kHello,
+                                               CurrentProcessId(),
+                                               CurrentProgramName(),
+                                               {}}),
+                                       kJoinLimit)) {
+    return "?";
+  }
+  std::optional<Message> welcome = connection->Receive(kJoinLimit);
+  if (!welcome || welcome->kind != MessageKind::kWelcome) return "?";
+  return std::to_string(welcome->number);
+}
+
+}  // namespace
+
+struct Host::State : HostCore {
+  std::string socket_path;  // the pipe's name
+  HANDLE stop_event = nullptr;
+  HANDLE claim = nullptr;      // a named mutex: the name is ours
+  HANDLE listening = nullptr;  // the instance the next program gets
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+
+  std::mutex queue_mutex;
+  std::condition_variable queue_changed;
+  std::condition_variable answered;
+  std::deque<Turn*> turns;
+  bool stopping = false;
+
+  // A reset closes every program's port; each connection learns of it
+  // before its next call.
+  std::atomic<std::uint64_t> resets{0};
+
+  std::mutex connections_mutex;
+  std::condition_variable connections_changed;
+  int connections = 0;
+
+  explicit State(HostObserver& watcher) : HostCore(watcher) {}
+  ~State() {
+    for (HANDLE handle : {listening, claim, stop_event}) {
+      if (handle != nullptr) CloseHandle(handle);
+    }
+    if (descriptor != nullptr) LocalFree(descriptor);
+  }
+
+  // Waits for the worker to serve `turn`; false when the host stops first.
+  bool Await(Turn& turn) {
+    {
+      std::lock_guard lock(queue_mutex);
+      if (stopping) return false;
+      turns.push_back(&turn);
+    }
+    queue_changed.notify_one();
+    std::unique_lock lock(queue_mutex);
+    answered.wait(lock, [&] { return turn.served || stopping; });
+    return turn.served && turn.answer.has_value();
+  }
+
+  void Work() {
+    for (;;) {
+      Turn* turn = nullptr;
+      {
+        std::unique_lock lock(queue_mutex);
+        queue_changed.wait(lock, [&] { return stopping || !turns.empty(); });
+        if (stopping) return;
+        turn = turns.front();
+        turns.pop_front();
+      }
+      std::optional<CallAnswer> answer = ServeCall(*this, turn->job);
+      {
+        std::lock_guard lock(queue_mutex);
+        turn->answer = std::move(answer);
+        turn->served = true;
+      }
+      answered.notify_all();
+      if (!turn->answer) return;
+    }
+  }
+
+  // Reads and answers one program until it goes, errs or the host stops.
+  void Converse(HANDLE pipe) {
+    Caller caller;
+    ULONG pid = 0;
+    if (GetNamedPipeClientProcessId(pipe, &pid)) {
+      caller.pid = static_cast<std::int32_t>(pid);
+    }
+    std::uint64_t resets_seen = resets.load();
+    bool ending = false;
+    // A call's reply, for the loop below to send.
+    std::string pending_reply;
+    const MessageHandlers handlers{
+        [&](Caller& who, Message call,
+            quabel::FunctionId function) -> std::optional<std::string> {
+          if (resets_seen != resets.load()) {
+            resets_seen = resets.load();
+            who.port_open = false;
+          }
+          Turn turn{
+              {function, std::move(call), who.port_open, who.pid, who.program},
+              std::nullopt,
+              false};
+          if (!Await(turn)) {
+            ending = true;
+            return std::nullopt;
+          }
+          who.port_open = turn.answer->port_open;
+          pending_reply = Encode(turn.answer->reply);
+          return std::nullopt;
+        },
+        [this] { ++resets; }};
+    FrameReader reader;
+    std::optional<std::string> wrong;
+    while (!wrong && !ending) {
+      std::array<char, 4096> chunk{};
+      DWORD got = 0;
+      const PipeIo read = TransferPipe(pipe, false, chunk.data(), chunk.size(),
+                                       got, INFINITE, stop_event);
+      if (read == PipeIo::kStopped) break;
+      if (read != PipeIo::kDone || got == 0) {
+        if (reader.pending() > 0) {
+          wrong = "it stopped in the middle of a message";
+        }
+        break;
+      }
+      reader.Feed({chunk.data(), got});
+      std::string replies;
+      for (;;) {
+        FrameReader::Result next = reader.Next();
+        if (std::holds_alternative<FrameReader::NeedMore>(next)) break;
+        if (auto* malformed = std::get_if<Malformed>(&next)) {
+          wrong = malformed->reason;
+          break;
+        }
+        wrong = TakeMessage(*this, caller, std::move(std::get<Message>(next)),
+                            replies, handlers);
+        replies += std::exchange(pending_reply, {});
+        if (wrong || ending) break;
+      }
+      if (!ending && !replies.empty() && !SendAll(pipe, replies)) {
+        if (!wrong) wrong = "it reads none of its answers";
+        break;
+      }
+    }
+    if (wrong) observer.Logged(ClosedLine(caller, *wrong));
+  }
+
+  // False when the program does not take `bytes` in time or is gone.
+  bool SendAll(HANDLE pipe, std::string& bytes) {
+    std::size_t offset = 0;
+    while (offset < bytes.size()) {
+      DWORD sent = 0;
+      if (TransferPipe(pipe, true, bytes.data() + offset,
+                       static_cast<DWORD>(bytes.size() - offset), sent,
+                       kSendLimitMs, stop_event) != PipeIo::kDone ||
+          sent == 0) {
+        return false;
+      }
+      offset += sent;
+    }
+    return true;
+  }
+
+  // Starts a thread for the program on `pipe`, which it then owns.
+  void Welcome(HANDLE pipe) {
+    {
+      std::lock_guard lock(connections_mutex);
+      if (connections >= kMaxConnections) {
+        observer.Logged("refused a connection: too many programs");
+        CloseHandle(pipe);
+        return;
+      }
+      ++connections;
+    }
+    std::thread([this, pipe] {
+      Converse(pipe);
+      CloseHandle(pipe);
+      // The last this thread does with the state: Run() waits for it.
+      std::lock_guard lock(connections_mutex);
+      --connections;
+      connections_changed.notify_all();
+    }).detach();
+  }
+
+  void Listen() {
+    const auto event = std::unique_ptr<void, decltype(&CloseHandle)>(
+        CreateEventW(nullptr, TRUE, FALSE, nullptr), &CloseHandle);
+    for (;;) {
+      OVERLAPPED overlapped{};
+      overlapped.hEvent = event.get();
+      ResetEvent(event.get());
+      bool connected = ConnectNamedPipe(listening, &overlapped) != 0 ||
+                       GetLastError() == ERROR_PIPE_CONNECTED;
+      if (!connected && GetLastError() == ERROR_IO_PENDING) {
+        const std::array<HANDLE, 2> events = {event.get(), stop_event};
+        if (WaitForMultipleObjects(2, events.data(), FALSE, INFINITE) !=
+            WAIT_OBJECT_0) {
+          CancelIoEx(listening, &overlapped);
+        }
+        DWORD unused = 0;
+        connected = GetOverlappedResult(listening, &overlapped, &unused, TRUE);
+      }
+      if (WaitForSingleObject(stop_event, 0) == WAIT_OBJECT_0) {
+        if (connected) DisconnectNamedPipe(listening);
+        return;
+      }
+      // The next instance first, so a program never finds none.
+      HANDLE next = MakePipe(
+          socket_path, static_cast<SECURITY_DESCRIPTOR*>(descriptor), false);
+      if (next == INVALID_HANDLE_VALUE) {
+        observer.Logged("cannot make the next pipe: " +
+                        SystemError(GetLastError()));
+        return;
+      }
+      HANDLE taken = std::exchange(listening, next);
+      if (connected) {
+        Welcome(taken);
+      } else {
+        CloseHandle(taken);
+      }
+    }
+  }
+};
+
+std::variant<std::unique_ptr<Host>, std::string> Host::Start(
+    std::string_view name, HostObserver& observer) {
+  const Place pipe = SocketPath(name, Making::kMake);
+  if (!pipe.ok()) return pipe.error;
+  auto state = std::make_unique<State>(observer);
+  state->socket_path = pipe.path;
+  state->descriptor = UserOnlyDescriptor();
+  if (state->descriptor == nullptr) {
+    return "cannot make the pipe's access list: " + SystemError(GetLastError());
+  }
+  SECURITY_ATTRIBUTES attributes{sizeof(attributes), state->descriptor, FALSE};
+  // The claim goes with its process, however that ends.
+  const std::string claim_name =
+      "Local\\quabel-host-" + UserSid() + "-" + std::string(name);
+  state->claim = CreateMutexA(&attributes, FALSE, claim_name.c_str());
+  if (state->claim == nullptr) {
+    return "cannot claim the name: " + SystemError(GetLastError());
+  }
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    return "the encoder host '" + std::string(name) +
+           "' is already served by process " + ServingProcess(pipe.path);
+  }
+  // Also refused when anyone else made a pipe of the name first.
+  state->listening = MakePipe(
+      pipe.path, static_cast<SECURITY_DESCRIPTOR*>(state->descriptor), true);
+  if (state->listening == INVALID_HANDLE_VALUE) {
+    state->listening = nullptr;
+    return "cannot make the pipe " + pipe.path + ": " +
+           SystemError(GetLastError());
+  }
+  state->stop_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (state->stop_event == nullptr) {
+    return "cannot make an event: " + SystemError(GetLastError());
+  }
+  return std::unique_ptr<Host>(new Host(std::move(state)));
+}
+
+Host::Host(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+Host::~Host() = default;
+
+const std::string& Host::socket_path() const { return state_->socket_path; }
+
+void Host::Run() {
+  std::thread worker([this] { state_->Work(); });
+  state_->Listen();
+  // Every connection's thread ends on it too, whyever listening ended.
+  SetEvent(state_->stop_event);
+  {
+    std::lock_guard lock(state_->queue_mutex);
+    state_->stopping = true;
+  }
+  state_->queue_changed.notify_all();
+  state_->answered.notify_all();
+  {
+    std::lock_guard lock(state_->device_mutex);
+    state_->abandoning = true;
+    state_->device.WakeWaiting();
+  }
+  worker.join();
+  std::unique_lock lock(state_->connections_mutex);
+  state_->connections_changed.wait(lock,
+                                   [&] { return state_->connections == 0; });
+}
+
+void Host::Stop() { SetEvent(state_->stop_event); }
+
+void Host::WithDevice(const std::function<void(simulator::Device&)>& change) {
+  std::lock_guard lock(state_->device_mutex);
+  change(state_->device);
+}
+
+}  // namespace desk
