@@ -33,6 +33,7 @@ constexpr DWORD kSendLimitMs = static_cast<DWORD>(kAnswerLimit.count());
 struct Turn {
   CallJob job;
   std::optional<CallAnswer> answer;
+  bool taken = false;  // by the worker
   bool served = false;
 };
 
@@ -109,7 +110,10 @@ struct Host::State : HostCore {
     }
     queue_changed.notify_one();
     std::unique_lock lock(queue_mutex);
-    answered.wait(lock, [&] { return turn.served || stopping; });
+    // A call the worker took is waited for even as the host stops: the
+    // worker reads it until it is served or abandoned.
+    answered.wait(lock,
+                  [&] { return turn.served || (stopping && !turn.taken); });
     return turn.served && turn.answer.has_value();
   }
 
@@ -122,15 +126,19 @@ struct Host::State : HostCore {
         if (stopping) return;
         turn = turns.front();
         turns.pop_front();
+        turn->taken = true;
       }
       std::optional<CallAnswer> answer = ServeCall(*this, turn->job);
+      // None: the host stops, and the call is never answered.
+      const bool abandoned = !answer.has_value();
       {
         std::lock_guard lock(queue_mutex);
         turn->answer = std::move(answer);
         turn->served = true;
       }
+      // `turn` is its connection's again, and may be gone.
       answered.notify_all();
-      if (!turn->answer) return;
+      if (abandoned) return;
     }
   }
 
@@ -174,9 +182,7 @@ struct Host::State : HostCore {
                                        got, INFINITE, stop_event);
       if (read == PipeIo::kStopped) break;
       if (read != PipeIo::kDone || got == 0) {
-        if (reader.pending() > 0) {
-          wrong = "it stopped in the middle of a message";
-        }
+        wrong = Gone(reader);
         break;
       }
       reader.Feed({chunk.data(), got});
@@ -193,28 +199,39 @@ struct Host::State : HostCore {
         replies += std::exchange(pending_reply, {});
         if (wrong || ending) break;
       }
-      if (!ending && !replies.empty() && !SendAll(pipe, replies)) {
-        if (!wrong) wrong = "it reads none of its answers";
-        break;
+      if (wrong || ending || replies.empty()) continue;
+      const PipeIo sent = SendAll(pipe, replies);
+      if (sent == PipeIo::kTimedOut) {
+        wrong = "it reads none of its answers";
+      } else if (sent == PipeIo::kFailed) {
+        wrong = Gone(reader);
       }
+      if (sent != PipeIo::kDone) break;
     }
     if (wrong) observer.Logged(ClosedLine(caller, *wrong));
   }
 
-  // False when the program does not take `bytes` in time or is gone.
-  bool SendAll(HANDLE pipe, std::string& bytes) {
+  // The program went away; a half-sent message goes with it, and is
+  // logged.
+  static std::optional<std::string> Gone(const FrameReader& reader) {
+    if (reader.pending() == 0) return std::nullopt;
+    return "it stopped in the middle of a message";
+  }
+
+  // Done, or why not: the program does not take `bytes` in time, is gone,
+  // or the host stops.
+  PipeIo SendAll(HANDLE pipe, std::string& bytes) {
     std::size_t offset = 0;
     while (offset < bytes.size()) {
       DWORD sent = 0;
-      if (TransferPipe(pipe, true, bytes.data() + offset,
-                       static_cast<DWORD>(bytes.size() - offset), sent,
-                       kSendLimitMs, stop_event) != PipeIo::kDone ||
-          sent == 0) {
-        return false;
-      }
+      const PipeIo end = TransferPipe(pipe, true, bytes.data() + offset,
+                                      static_cast<DWORD>(bytes.size() - offset),
+                                      sent, kSendLimitMs, stop_event);
+      if (end != PipeIo::kDone) return end;
+      if (sent == 0) return PipeIo::kFailed;
       offset += sent;
     }
-    return true;
+    return PipeIo::kDone;
   }
 
   // Starts a thread for the program on `pipe`, which it then owns.
