@@ -71,8 +71,8 @@ int RunServe(std::span<const std::string> args,
       "' is ready (process " + std::to_string(desk::CurrentProcessId()) + ", " +
       host->socket_path() + ")\n");
   host->Run();
-  StopOnRequest(nullptr);
   err("quabel serve: stopped\n");
+  StopOnRequest(nullptr);
   return kExitSuccess;
 }
 

@@ -10,23 +10,31 @@ namespace cli {
 namespace {
 
 std::atomic<desk::Host*> serving{nullptr};
+// Set once the host no longer serves.
+HANDLE served_out = nullptr;
 
 // Runs on a thread of its own; the host's Stop() is safe from any thread.
 BOOL WINAPI StopServing(DWORD /*event*/) {
   desk::Host* host = serving.load();
   if (host == nullptr) return FALSE;
   host->Stop();
-  // A closing console ends the process once this returns: give Run() the
-  // moment it needs to end first.
-  while (serving.load() != nullptr) Sleep(10);
+  // A closing console ends the process once this returns: Run() ends
+  // first, its log line written.
+  WaitForSingleObject(served_out, INFINITE);
   return TRUE;
 }
 
 }  // namespace
 
 void StopOnRequest(desk::Host* host) {
+  if (host == nullptr) {
+    serving = nullptr;
+    if (served_out != nullptr) SetEvent(served_out);
+    return;
+  }
+  served_out = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   serving = host;
-  if (host != nullptr) SetConsoleCtrlHandler(StopServing, TRUE);
+  SetConsoleCtrlHandler(StopServing, TRUE);
 }
 
 }  // namespace cli

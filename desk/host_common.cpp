@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <span>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -202,6 +203,29 @@ std::optional<CallAnswer> ServeCall(HostCore& core, const CallJob& job) {
                         job.request.values, answer.reply.values,
                         answer.reply.number, started_at, Since(started)});
   return answer;
+}
+
+void HostCore::Run() {
+  std::thread worker([this] { Work(); });
+  Loop();
+  {
+    std::lock_guard lock(queue_mutex);
+    stopping = true;
+  }
+  queue_changed.notify_all();
+  {
+    std::lock_guard lock(device_mutex);
+    abandoning = true;
+    device.WakeWaiting();
+  }
+  worker.join();
+  Finish();
+}
+
+void HostCore::WithDevice(
+    const std::function<void(simulator::Device&)>& change) {
+  std::lock_guard lock(device_mutex);
+  change(device);
 }
 
 std::string ClosedLine(const Caller& caller, std::string_view why) {

@@ -6,6 +6,7 @@
 #define DESK_HOST_COMMON_H_
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -18,15 +19,36 @@
 
 namespace desk {
 
-// The encoder and who watches it, shared by a host's threads.
+// The encoder, who watches it, and the queue of calls for the one worker
+// that serves them: what each system's host state is built on.
 struct HostCore {
   explicit HostCore(HostObserver& watcher) : observer(watcher) {}
+  HostCore(const HostCore&) = delete;
+  HostCore& operator=(const HostCore&) = delete;
+  virtual ~HostCore() = default;
+
+  // Serves: the worker on a thread of its own, Loop() on this one; once
+  // Loop() returns, the worker stops (a call the faults hold is never
+  // answered), then Finish() runs.
+  void Run();
+  void WithDevice(const std::function<void(simulator::Device&)>& change);
+
+  // Takes programs and their messages until the host stops.
+  virtual void Loop() = 0;
+  // Serves the queued calls until `stopping`, or until one is abandoned.
+  virtual void Work() = 0;
+  virtual void Finish() {}
 
   HostObserver& observer;
+  std::string socket_path;
   std::mutex device_mutex;
   simulator::Device device;
   // Set when the host stops: a call the faults hold is never answered.
   std::atomic<bool> abandoning{false};
+
+  std::mutex queue_mutex;
+  std::condition_variable queue_changed;
+  bool stopping = false;  // under queue_mutex
 };
 
 // A program joined to a host, as its connection knows it.

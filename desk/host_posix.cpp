@@ -62,17 +62,13 @@ void SetNonBlocking(int fd) {
 }  // namespace
 
 struct Host::State : HostCore {
-  std::string socket_path;
   int lock_fd = -1;
   int listen_fd = -1;
   std::array<int, 2> stop_pipe{-1, -1};
   std::array<int, 2> wake_pipe{-1, -1};
 
-  std::mutex queue_mutex;
-  std::condition_variable queue_changed;
   std::deque<Job> jobs;
   std::deque<Answer> answers;
-  bool stopping = false;
 
   std::map<std::uint64_t, Peer> peers;
   std::uint64_t next_peer = 1;
@@ -253,7 +249,7 @@ struct Host::State : HostCore {
     }
   }
 
-  void Work() {
+  void Work() override {
     for (;;) {
       Job job;
       {
@@ -288,7 +284,7 @@ struct Host::State : HostCore {
     }
   }
 
-  void Loop() {
+  void Loop() override {
     for (;;) {
       std::vector<pollfd> watched = {{stop_pipe[0], POLLIN, 0},
                                      {wake_pipe[0], POLLIN, 0},
@@ -383,21 +379,7 @@ Host::~Host() = default;
 
 const std::string& Host::socket_path() const { return state_->socket_path; }
 
-void Host::Run() {
-  std::thread worker([this] { state_->Work(); });
-  state_->Loop();
-  {
-    std::lock_guard lock(state_->queue_mutex);
-    state_->stopping = true;
-  }
-  state_->queue_changed.notify_all();
-  {
-    std::lock_guard lock(state_->device_mutex);
-    state_->abandoning = true;
-    state_->device.WakeWaiting();
-  }
-  worker.join();
-}
+void Host::Run() { state_->Run(); }
 
 void Host::Stop() {
   const char stop = 1;
@@ -406,8 +388,7 @@ void Host::Stop() {
 }
 
 void Host::WithDevice(const std::function<void(simulator::Device&)>& change) {
-  std::lock_guard lock(state_->device_mutex);
-  change(state_->device);
+  state_->WithDevice(change);
 }
 
 }  // namespace desk

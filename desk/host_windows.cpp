@@ -73,17 +73,12 @@ std::string ServingProcess(const std::string& pipe_name) {
 }  // namespace
 
 struct Host::State : HostCore {
-  std::string socket_path;  // the pipe's name
   HANDLE stop_event = nullptr;
   HANDLE claim = nullptr;      // a named mutex: the name is ours
   HANDLE listening = nullptr;  // the instance the next program gets
   PSECURITY_DESCRIPTOR descriptor = nullptr;
 
-  std::mutex queue_mutex;
-  std::condition_variable queue_changed;
-  std::condition_variable answered;
   std::deque<Turn*> turns;
-  bool stopping = false;
 
   // A reset closes every program's port; each connection learns of it
   // before its next call.
@@ -108,16 +103,17 @@ struct Host::State : HostCore {
       if (stopping) return false;
       turns.push_back(&turn);
     }
-    queue_changed.notify_one();
+    // The connections wait on it too.
+    queue_changed.notify_all();
     std::unique_lock lock(queue_mutex);
     // A call the worker took is waited for even as the host stops: the
     // worker reads it until it is served or abandoned.
-    answered.wait(lock,
-                  [&] { return turn.served || (stopping && !turn.taken); });
+    queue_changed.wait(
+        lock, [&] { return turn.served || (stopping && !turn.taken); });
     return turn.served && turn.answer.has_value();
   }
 
-  void Work() {
+  void Work() override {
     for (;;) {
       Turn* turn = nullptr;
       {
@@ -137,7 +133,7 @@ struct Host::State : HostCore {
         turn->served = true;
       }
       // `turn` is its connection's again, and may be gone.
-      answered.notify_all();
+      queue_changed.notify_all();
       if (abandoned) return;
     }
   }
@@ -255,6 +251,18 @@ struct Host::State : HostCore {
     }).detach();
   }
 
+  void Loop() override {
+    Listen();
+    // Every connection's thread ends on it too, whyever listening ended.
+    SetEvent(stop_event);
+  }
+
+  // Each connection's thread is done with the state.
+  void Finish() override {
+    std::unique_lock lock(connections_mutex);
+    connections_changed.wait(lock, [&] { return connections == 0; });
+  }
+
   void Listen() {
     const auto event = std::unique_ptr<void, decltype(&CloseHandle)>(
         CreateEventW(nullptr, TRUE, FALSE, nullptr), &CloseHandle);
@@ -338,33 +346,12 @@ Host::~Host() = default;
 
 const std::string& Host::socket_path() const { return state_->socket_path; }
 
-void Host::Run() {
-  std::thread worker([this] { state_->Work(); });
-  state_->Listen();
-  // Every connection's thread ends on it too, whyever listening ended.
-  SetEvent(state_->stop_event);
-  {
-    std::lock_guard lock(state_->queue_mutex);
-    state_->stopping = true;
-  }
-  state_->queue_changed.notify_all();
-  state_->answered.notify_all();
-  {
-    std::lock_guard lock(state_->device_mutex);
-    state_->abandoning = true;
-    state_->device.WakeWaiting();
-  }
-  worker.join();
-  std::unique_lock lock(state_->connections_mutex);
-  state_->connections_changed.wait(lock,
-                                   [&] { return state_->connections == 0; });
-}
+void Host::Run() { state_->Run(); }
 
 void Host::Stop() { SetEvent(state_->stop_event); }
 
 void Host::WithDevice(const std::function<void(simulator::Device&)>& change) {
-  std::lock_guard lock(state_->device_mutex);
-  change(state_->device);
+  state_->WithDevice(change);
 }
 
 }  // namespace desk
