@@ -24,11 +24,6 @@ using Clock = std::chrono::steady_clock;
 // unless the host hangs.
 constexpr DWORD kBusyWaitMs = 1000;
 
-struct HandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using OwnedHandle = std::unique_ptr<void, HandleCloser>;
-
 struct LocalFreer {
   void operator()(void* memory) const { LocalFree(memory); }
 };

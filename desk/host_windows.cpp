@@ -264,8 +264,11 @@ struct Host::State : HostCore {
   }
 
   void Listen() {
-    const auto event = std::unique_ptr<void, decltype(&CloseHandle)>(
-        CreateEventW(nullptr, TRUE, FALSE, nullptr), &CloseHandle);
+    const OwnedHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!event) {
+      observer.Logged("cannot make an event: " + SystemError(GetLastError()));
+      return;
+    }
     for (;;) {
       OVERLAPPED overlapped{};
       overlapped.hEvent = event.get();

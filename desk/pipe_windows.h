@@ -7,9 +7,15 @@
 #include <windows.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 namespace desk {
+
+struct HandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using OwnedHandle = std::unique_ptr<void, HandleCloser>;
 
 // The current user's SID as text ("S-1-5-..."); empty when the system does
 // not say.
@@ -28,7 +34,7 @@ enum class PipeIo { kDone, kFailed, kTimedOut, kStopped };
 PipeIo TransferPipe(HANDLE pipe, bool write, char* data, DWORD size,
                     DWORD& moved, DWORD limit_ms, HANDLE stop = nullptr);
 
-// What is left of `limit` counted from `start`, in milliseconds.
+// What is left until `deadline`, in milliseconds.
 DWORD MillisecondsLeft(std::chrono::steady_clock::time_point deadline);
 
 }  // namespace desk
