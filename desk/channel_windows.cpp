@@ -124,13 +124,18 @@ std::int32_t CurrentProcessId() {
 }
 
 std::string CurrentProgramName() {
-  // The program's file name, as the task list shows it; kept to plain
-  // characters, as a name crosses to the host.
+  // The program's file name without ".exe", so a program reads the same in
+  // a monitor on either system; kept to plain characters, as a name crosses
+  // to the host.
   std::array<wchar_t, MAX_PATH> path{};
   const DWORD length = GetModuleFileNameW(nullptr, path.data(), path.size());
   if (length == 0 || length >= path.size()) return "?";
   std::wstring_view file(path.data(), length);
   file.remove_prefix(file.find_last_of(L"\\/") + 1);
+  if (file.size() > 4 &&
+      _wcsicmp(file.data() + file.size() - 4, L".exe") == 0) {
+    file.remove_suffix(4);
+  }
   std::string program;
   for (const wchar_t c : file.substr(0, 32)) {
     program += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';

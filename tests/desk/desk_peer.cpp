@@ -73,6 +73,8 @@ std::string Answer(const std::string& line) {
   std::string command;
   std::string argument;
   words >> command >> argument;
+  // The id the host knows this process by (Windows has ids of its own).
+  if (command == "pid") return "0 " + std::to_string(desk::CurrentProcessId());
   if (command == "raw") return SendRaw(argument);
   if (command == "hold") return Hold(argument);
   if (command == "drop") {

@@ -142,6 +142,8 @@ class Peer:
         self.process = subprocess.Popen(command(PEER), env=env,
                                         stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, bufsize=0)
+        # As the host knows it: under Wine, not our child's id.
+        self.pid = int(self.ask("pid")[1])
 
     def ask(self, command):
         self.process.stdin.write((command + "\n").encode())
