@@ -30,7 +30,7 @@ struct LocalFreer {
 
 std::string ReadUserSid() {
   HANDLE raw_token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw_token)) {
+  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw_token) == 0) {
     return {};
   }
   const OwnedHandle token(raw_token);
@@ -38,12 +38,14 @@ std::string ReadUserSid() {
   GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
   if (size == 0) return {};
   std::vector<char> user(size);
-  if (!GetTokenInformation(token.get(), TokenUser, user.data(), size, &size)) {
+  if (GetTokenInformation(token.get(), TokenUser, user.data(), size, &size) ==
+      0) {
     return {};
   }
   char* text = nullptr;
-  if (!ConvertSidToStringSidA(
-          reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid, &text)) {
+  if (ConvertSidToStringSidA(
+          reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid, &text) ==
+      0) {
     return {};
   }
   const std::unique_ptr<char, LocalFreer> owned(text);
@@ -62,7 +64,7 @@ bool OwnedByUser(HANDLE pipe) {
   }
   const std::unique_ptr<void, LocalFreer> owned(descriptor);
   PSID user = nullptr;
-  if (!ConvertStringSidToSidA(UserSid().c_str(), &user)) return false;
+  if (ConvertStringSidToSidA(UserSid().c_str(), &user) == 0) return false;
   const std::unique_ptr<void, LocalFreer> owned_user(user);
   return owner != nullptr && EqualSid(owner, user) != 0;
 }
@@ -70,8 +72,8 @@ bool OwnedByUser(HANDLE pipe) {
 }  // namespace
 
 const std::string& UserSid() {
-  static const std::string sid = ReadUserSid();
-  return sid;
+  static const std::string kSid = ReadUserSid();
+  return kSid;
 }
 
 PSECURITY_DESCRIPTOR UserOnlyDescriptor() {
@@ -80,8 +82,8 @@ PSECURITY_DESCRIPTOR UserOnlyDescriptor() {
   const std::string text = "O:" + UserSid() + "D:P(A;;GA;;;" + UserSid() + ")";
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (UserSid().empty() ||
-      !ConvertStringSecurityDescriptorToSecurityDescriptorA(
-          text.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
+      ConvertStringSecurityDescriptorToSecurityDescriptorA(
+          text.c_str(), SDDL_REVISION_1, &descriptor, nullptr) == 0) {
     return nullptr;
   }
   return descriptor;
@@ -102,7 +104,8 @@ PipeIo TransferPipe(HANDLE pipe, bool write, char* data, DWORD size,
   overlapped.hEvent = done.get();
   const BOOL started = write ? WriteFile(pipe, data, size, nullptr, &overlapped)
                              : ReadFile(pipe, data, size, nullptr, &overlapped);
-  if (!started && GetLastError() != ERROR_IO_PENDING) return PipeIo::kFailed;
+  if (started == 0 && GetLastError() != ERROR_IO_PENDING)
+    return PipeIo::kFailed;
   const std::array<HANDLE, 2> events = {done.get(), stop};
   const DWORD woke = WaitForMultipleObjects(stop != nullptr ? 2 : 1,
                                             events.data(), FALSE, limit_ms);
@@ -113,7 +116,7 @@ PipeIo TransferPipe(HANDLE pipe, bool write, char* data, DWORD size,
   }
   // Waits for the cancelled transfer too: `overlapped` lives on our stack.
   // One that finished before the cancel counts as done.
-  if (GetOverlappedResult(pipe, &overlapped, &moved, TRUE)) {
+  if (GetOverlappedResult(pipe, &overlapped, &moved, TRUE) != 0) {
     return PipeIo::kDone;
   }
   return end == PipeIo::kDone ? PipeIo::kFailed : end;
@@ -173,7 +176,7 @@ std::optional<Connection> Connection::Open(const std::string& path) {
     }
     // No pipe of that name: no host, and nothing to wait for.
     if (GetLastError() != ERROR_PIPE_BUSY ||
-        !WaitNamedPipeA(path.c_str(), kBusyWaitMs)) {
+        WaitNamedPipeA(path.c_str(), kBusyWaitMs) == 0) {
       return std::nullopt;
     }
   }

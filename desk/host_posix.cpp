@@ -74,7 +74,7 @@ struct Host::State : HostCore {
   std::uint64_t next_peer = 1;
 
   explicit State(HostObserver& watcher) : HostCore(watcher) {}
-  ~State() {
+  ~State() override {
     if (listen_fd >= 0) {
       close(listen_fd);
       unlink(socket_path.c_str());

@@ -37,6 +37,16 @@ struct Turn {
   bool served = false;
 };
 
+// One program's connection, as its thread keeps it.
+struct Conversation {
+  HANDLE pipe = nullptr;
+  Caller caller;
+  FrameReader reader;
+  std::uint64_t resets_seen = 0;  // the encoder's resets it knows of
+  bool ending = false;            // the host stops
+  std::string replies;            // for the program, not yet sent
+};
+
 // One more instance of the host's pipe for the next program; the first
 // one is the host's claim on the name.
 HANDLE MakePipe(const std::string& name, SECURITY_DESCRIPTOR* descriptor,
@@ -89,7 +99,7 @@ struct Host::State : HostCore {
   int connections = 0;
 
   explicit State(HostObserver& watcher) : HostCore(watcher) {}
-  ~State() {
+  ~State() override {
     for (HANDLE handle : {listening, claim, stop_event}) {
       if (handle != nullptr) CloseHandle(handle);
     }
@@ -138,73 +148,87 @@ struct Host::State : HostCore {
     }
   }
 
+  // Serves `call` of `talk`'s program once the worker gets to it; its
+  // reply goes with the program's other replies.
+  std::optional<std::string> QueueCall(Conversation& talk, Message call,
+                                       quabel::FunctionId function) {
+    Caller& caller = talk.caller;
+    if (talk.resets_seen != resets.load()) {
+      talk.resets_seen = resets.load();
+      caller.port_open = false;
+    }
+    Turn turn;
+    turn.job = {function, std::move(call), caller.port_open, caller.pid,
+                caller.program};
+    if (!Await(turn)) {
+      talk.ending = true;
+      return std::nullopt;
+    }
+    caller.port_open = turn.answer->port_open;
+    talk.replies += Encode(turn.answer->reply);
+    return std::nullopt;
+  }
+
+  // Takes every whole message read so far; what is wrong, if anything.
+  std::optional<std::string> TakeFrames(Conversation& talk,
+                                        const MessageHandlers& handlers) {
+    for (;;) {
+      FrameReader::Result next = talk.reader.Next();
+      if (std::holds_alternative<FrameReader::NeedMore>(next)) {
+        return std::nullopt;
+      }
+      if (auto* malformed = std::get_if<Malformed>(&next)) {
+        return malformed->reason;
+      }
+      std::optional<std::string> wrong =
+          TakeMessage(*this, talk.caller, std::move(std::get<Message>(next)),
+                      talk.replies, handlers);
+      if (wrong || talk.ending) return wrong;
+    }
+  }
+
+  // Reads what the program sent next and answers it. False when the
+  // connection is done; `wrong` then says why, if that is for the log.
+  bool Exchange(Conversation& talk, const MessageHandlers& handlers,
+                std::optional<std::string>& wrong) {
+    std::array<char, 4096> chunk{};
+    DWORD got = 0;
+    const PipeIo read = TransferPipe(talk.pipe, false, chunk.data(),
+                                     chunk.size(), got, INFINITE, stop_event);
+    if (read == PipeIo::kStopped) return false;
+    if (read != PipeIo::kDone || got == 0) {
+      wrong = Gone(talk.reader);
+      return false;
+    }
+    talk.reader.Feed({chunk.data(), got});
+    wrong = TakeFrames(talk, handlers);
+    if (wrong || talk.ending) return false;
+    if (talk.replies.empty()) return true;
+    const PipeIo sent = SendAll(talk.pipe, talk.replies);
+    talk.replies.clear();
+    if (sent == PipeIo::kTimedOut) wrong = "it reads none of its answers";
+    if (sent == PipeIo::kFailed) wrong = Gone(talk.reader);
+    return sent == PipeIo::kDone;
+  }
+
   // Reads and answers one program until it goes, errs or the host stops.
   void Converse(HANDLE pipe) {
-    Caller caller;
+    Conversation talk;
+    talk.pipe = pipe;
     ULONG pid = 0;
-    if (GetNamedPipeClientProcessId(pipe, &pid)) {
-      caller.pid = static_cast<std::int32_t>(pid);
+    if (GetNamedPipeClientProcessId(pipe, &pid) != 0) {
+      talk.caller.pid = static_cast<std::int32_t>(pid);
     }
-    std::uint64_t resets_seen = resets.load();
-    bool ending = false;
-    // A call's reply, for the loop below to send.
-    std::string pending_reply;
+    talk.resets_seen = resets.load();
     const MessageHandlers handlers{
-        [&](Caller& who, Message call,
-            quabel::FunctionId function) -> std::optional<std::string> {
-          if (resets_seen != resets.load()) {
-            resets_seen = resets.load();
-            who.port_open = false;
-          }
-          Turn turn{
-              {function, std::move(call), who.port_open, who.pid, who.program},
-              std::nullopt,
-              false};
-          if (!Await(turn)) {
-            ending = true;
-            return std::nullopt;
-          }
-          who.port_open = turn.answer->port_open;
-          pending_reply = Encode(turn.answer->reply);
-          return std::nullopt;
+        [&](Caller& /*caller*/, Message call, quabel::FunctionId function) {
+          return QueueCall(talk, std::move(call), function);
         },
         [this] { ++resets; }};
-    FrameReader reader;
     std::optional<std::string> wrong;
-    while (!wrong && !ending) {
-      std::array<char, 4096> chunk{};
-      DWORD got = 0;
-      const PipeIo read = TransferPipe(pipe, false, chunk.data(), chunk.size(),
-                                       got, INFINITE, stop_event);
-      if (read == PipeIo::kStopped) break;
-      if (read != PipeIo::kDone || got == 0) {
-        wrong = Gone(reader);
-        break;
-      }
-      reader.Feed({chunk.data(), got});
-      std::string replies;
-      for (;;) {
-        FrameReader::Result next = reader.Next();
-        if (std::holds_alternative<FrameReader::NeedMore>(next)) break;
-        if (auto* malformed = std::get_if<Malformed>(&next)) {
-          wrong = malformed->reason;
-          break;
-        }
-        wrong = TakeMessage(*this, caller, std::move(std::get<Message>(next)),
-                            replies, handlers);
-        replies += std::exchange(pending_reply, {});
-        if (wrong || ending) break;
-      }
-      if (wrong || ending || replies.empty()) continue;
-      const PipeIo sent = SendAll(pipe, replies);
-      if (sent == PipeIo::kTimedOut) {
-        wrong = "it reads none of its answers";
-      } else if (sent == PipeIo::kFailed) {
-        wrong = Gone(reader);
-      }
-      if (sent != PipeIo::kDone) break;
+    while (Exchange(talk, handlers, wrong)) {
     }
-    if (wrong) observer.Logged(ClosedLine(caller, *wrong));
+    if (wrong) observer.Logged(ClosedLine(talk.caller, *wrong));
   }
 
   // The program went away; a half-sent message goes with it, and is
@@ -216,7 +240,7 @@ struct Host::State : HostCore {
 
   // Done, or why not: the program does not take `bytes` in time, is gone,
   // or the host stops.
-  PipeIo SendAll(HANDLE pipe, std::string& bytes) {
+  PipeIo SendAll(HANDLE pipe, std::string& bytes) const {
     std::size_t offset = 0;
     while (offset < bytes.size()) {
       DWORD sent = 0;
@@ -282,7 +306,8 @@ struct Host::State : HostCore {
           CancelIoEx(listening, &overlapped);
         }
         DWORD unused = 0;
-        connected = GetOverlappedResult(listening, &overlapped, &unused, TRUE);
+        connected =
+            GetOverlappedResult(listening, &overlapped, &unused, TRUE) != 0;
       }
       if (WaitForSingleObject(stop_event, 0) == WAIT_OBJECT_0) {
         if (connected) DisconnectNamedPipe(listening);
