@@ -20,6 +20,7 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -232,7 +233,8 @@ void EncoderPanel::SetSavePathChooser(std::function<QString()> chooser) {
 
 void EncoderPanel::CreateControls(const std::string& library_path) {
   using enum panel::PanelControlKind;
-  QLabel* label = nullptr;  // names the next control
+  QLabel* label = nullptr;      // names the next control
+  QHBoxLayout* line = nullptr;  // controls that share a line
   for (std::size_t row = 0; row < panel::kPanelControls.size(); ++row) {
     const panel::PanelControl& described = panel::kPanelControls.at(row);
     const bool in_group = described.part == panel::PanelPart::kSimulator;
@@ -276,11 +278,21 @@ void EncoderPanel::CreateControls(const std::string& library_path) {
         connect(card_choice_, &QComboBox::activated, this, act);
         widget = card_choice_;
         break;
-      case kCheckBox:
-        read_fails_ = new QCheckBox(text, parent);
-        connect(read_fails_, &QCheckBox::toggled, this, act);
-        widget = read_fails_;
+      case kCheckBox: {
+        auto* check_box = new QCheckBox(text, parent);
+        connect(check_box, &QCheckBox::toggled, this, act);
+        widget = check_box;
         break;
+      }
+      case kMilliseconds: {
+        auto* milliseconds = new QSpinBox(parent);
+        milliseconds->setRange(0, panel::kSlowMaximumMs);
+        milliseconds->setSingleStep(panel::kSlowStepMs);
+        // Set once typed (Enter or leaving the box), not at each digit.
+        connect(milliseconds, &QSpinBox::editingFinished, this, act);
+        widget = milliseconds;
+        break;
+      }
       case kCardData:
         card_data_ = new QLineEdit(parent);
         card_data_->setReadOnly(true);
@@ -310,13 +322,34 @@ void EncoderPanel::CreateControls(const std::string& library_path) {
       widget->setAccessibleName(Utf8(accessible_name));
     if (panel::LabelOf(row) != panel::kNoRow) label->setBuddy(widget);
     if (in_group && described.kind != kGroupBox) {
-      // A field with its label beside or above it, or a row of its own.
-      if (panel::LabelOf(row) != panel::kNoRow) {
-        simulator_form_->addRow(label, widget);
-      } else {
-        simulator_form_->addRow(widget);
-      }
+      AddToSimulatorForm(row, label, widget, line);
     }
+  }
+}
+
+void EncoderPanel::AddToSimulatorForm(std::size_t row, QLabel* label,
+                                      QWidget* widget, QHBoxLayout*& line) {
+  // A field with its label beside or above it, or a line of its own; a
+  // control that shares its line follows it there.
+  if (panel::kPanelControls.at(row).beside_previous) {
+    line->insertWidget(line->count() - 1, widget);
+    return;
+  }
+  line = nullptr;
+  if (panel::SharesItsLine(row)) {
+    line = new QHBoxLayout;
+    line->addWidget(widget);
+    line->addStretch(1);
+  }
+  const bool labelled = panel::LabelOf(row) != panel::kNoRow;
+  if (line != nullptr && labelled) {
+    simulator_form_->addRow(label, line);
+  } else if (line != nullptr) {
+    simulator_form_->addRow(line);
+  } else if (labelled) {
+    simulator_form_->addRow(label, widget);
+  } else {
+    simulator_form_->addRow(widget);
   }
 }
 
@@ -376,8 +409,13 @@ panel::Size EncoderPanel::LaidOutMinimum(panel::Arrangement arrangement) {
                                 ? panel::kMinimumClientSizes.row
                                 : panel::kMinimumClientSizes.column;
   const QSize needed = layout()->minimumSize();
-  return {std::max(usual.width, needed.width()),
-          std::max(usual.height, needed.height())};
+  const int width = std::max(usual.width, needed.width());
+  // The library's wrapped text takes more lines at that width than its
+  // minimum says.
+  const int height = layout()->hasHeightForWidth()
+                         ? layout()->minimumHeightForWidth(width)
+                         : needed.height();
+  return {width, std::max({usual.height, needed.height(), height})};
 }
 
 void EncoderPanel::Place(const panel::Placement& placement,
@@ -415,9 +453,34 @@ void EncoderPanel::PutChosenCard() {
   RefreshSimulator();
 }
 
-void EncoderPanel::SetReadFails() {
-  controls_->SetReadFails(read_fails_->isChecked());
+void EncoderPanel::SetFault(panel::PanelAction action) {
+  for (std::size_t row = 0; row < panel::kPanelControls.size(); ++row) {
+    if (panel::kPanelControls.at(row).on_activate != action) continue;
+    QWidget* control = widgets_.at(row);
+    const auto* milliseconds = qobject_cast<QSpinBox*>(control);
+    const auto* check_box = qobject_cast<QCheckBox*>(control);
+    panel::ChangeFault(action,
+                       milliseconds != nullptr
+                           ? milliseconds->value()
+                           : static_cast<int>(check_box->isChecked()),
+                       *controls_);
+  }
   RefreshSimulator();
+}
+
+void EncoderPanel::ShowFaults() {
+  for (std::size_t row = 0; row < panel::kPanelControls.size(); ++row) {
+    QWidget* control = widgets_.at(row);
+    const int setting = panel::FaultSetting(
+        panel::kPanelControls.at(row).on_activate, *controls_);
+    const QSignalBlocker block(control);
+    if (auto* check_box = qobject_cast<QCheckBox*>(control)) {
+      check_box->setChecked(setting != 0);
+    } else if (auto* milliseconds = qobject_cast<QSpinBox*>(control);
+               milliseconds != nullptr && !milliseconds->hasFocus()) {
+      milliseconds->setValue(setting);
+    }
+  }
 }
 
 void EncoderPanel::ListNewDeckCards() {
@@ -447,9 +510,8 @@ void EncoderPanel::RefreshSimulator() {
   }
   const int in_field = controls_->CardInField();
   const QSignalBlocker block_choice(card_choice_);
-  const QSignalBlocker block_fails(read_fails_);
   card_choice_->setCurrentIndex(std::max(0, card_choice_->findData(in_field)));
-  read_fails_->setChecked(controls_->ReadFails());
+  ShowFaults();
   card_data_->setText(
       in_field == kNoCard ? QString() : Utf8(controls_->CardData(in_field)));
   card_data_->setCursorPosition(0);

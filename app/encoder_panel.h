@@ -1,13 +1,14 @@
 // The encoder panel: a second window beside the main one that shows which
 // library is loaded, every call the program made into it with what went in
 // and what came back, and, on the simulated encoder, which card lies in the
-// field and whether reading fails.
+// field and which faults are on.
 #ifndef APP_ENCODER_PANEL_H_
 #define APP_ENCODER_PANEL_H_
 
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,10 +22,11 @@
 #include "panel/placement.h"
 #include "platform/ui.h"
 
-class QCheckBox;
 class QComboBox;
 class QFormLayout;
 class QGroupBox;
+class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -67,7 +69,8 @@ class EncoderPanel : public QWidget,
   QString TraceText() const;
 
   // Re-reads the simulated encoder: the card in the field and its string,
-  // and each deck card as it is now. After calls of other programs.
+  // each deck card as it is now and the faults. After calls of other
+  // programs.
   void RefreshSimulator();
 
   // Asks where to save the trace; an empty answer saves nothing. A file
@@ -77,6 +80,10 @@ class EncoderPanel : public QWidget,
  private:
   // Every control of the panel's description, in its order.
   void CreateControls(const std::string& library_path);
+  // The simulator's control of row `row` into its form, after `label` when
+  // it has one; `line` holds the controls of the line it may share.
+  void AddToSimulatorForm(std::size_t row, QLabel* label, QWidget* widget,
+                          QHBoxLayout*& line);
   void Arrange(panel::Arrangement arrangement);
   // Adds to the card list the deck's cards it does not list yet.
   void ListNewDeckCards();
@@ -89,7 +96,10 @@ class EncoderPanel : public QWidget,
   void CopyTrace() override;
   void ClearTrace() override;
   void PutChosenCard() override;
-  void SetReadFails() override;
+  void SetFault(panel::PanelAction action) override;
+  // The faults as the simulated encoder has them, "slow" but while the
+  // operator types into it.
+  void ShowFaults();
   // Takes the line of a call still running off the trace, if there is one.
   void DropRunningLine();
 
@@ -106,7 +116,6 @@ class EncoderPanel : public QWidget,
   QGroupBox* simulator_group_ = nullptr;
   QFormLayout* simulator_form_ = nullptr;
   QComboBox* card_choice_ = nullptr;
-  QCheckBox* read_fails_ = nullptr;
   QLineEdit* card_data_ = nullptr;
   QPlainTextEdit* trace_ = nullptr;
   bool running_line_ = false;  // the trace ends in a running call's line

@@ -16,8 +16,11 @@
 #include "app/qt_platform.h"
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
+#include "cardlib/simulator_controls.h"
 #include "desk/channel.h"
 #include "desk/host.h"
+#include "desk/watch.h"
+#include "monitor/host_watch.h"
 #include "monitor/monitor_feed.h"
 #include "monitor/monitor_texts.h"
 #include "options/program_start.h"
@@ -33,6 +36,7 @@ constexpr std::string_view kUsage =
     "usage: quabel-monitor [Qt options]\n"
     "Hosts the desk's simulated encoder, which every program of yours that\n"
     "loads the simulated encoder joins, and shows each program's calls.\n"
+    "When another monitor hosts it already, shows that host's calls.\n"
     "QUABEL_ENCODER=NAME hosts the encoder of that name instead of the\n"
     "desk's default.\n";
 
@@ -44,6 +48,59 @@ void Refuse(const std::string& message) {
     reports.Show(message, std::string(monitor::kMonitorTitle),
                  platform::ReportIcon::kError);
   }
+}
+
+// The window over `feed`, beside the encoder panel, until it is closed;
+// `stop_hosting` then ends what fills the feed, before the window goes.
+// With no `place`, another monitor hosts the encoder and this one watches
+// its calls.
+int ShowMonitor(const std::string& host_name, const std::string& place,
+                monitor::MonitorFeed& feed,
+                const std::function<void()>& stop_hosting,
+                const std::function<void(MonitorWindow& window)>& when_shown) {
+  cardlib::LoadResult loaded = cardlib::LoadCardLibrary();
+  const std::optional<cardlib::SimulatorControls> controls =
+      loaded.library ? cardlib::SimulatorControls::Find(
+                           [&bound = *loaded.library](const char* name) {
+                             return bound.FindSymbol(name);
+                           })
+                     : std::nullopt;
+  if (!controls) {
+    Refuse(loaded.error
+               ? loaded.error->Message()
+               : loaded.library->path() + " is not the simulated encoder");
+    return kCannotStart;
+  }
+  const cardlib::LoadedLibrary& bound = *loaded.library;
+  cardlib::CardLibrary library(bound.table());
+  platform::LocalClock clock;
+  MonitorWindow window(*controls, feed, host_name, place);
+  std::unique_ptr<monitor::HostWatch> watch;
+  if (place.empty()) {
+    watch = std::make_unique<monitor::HostWatch>(
+        host_name, feed, [&window](std::optional<std::int32_t> host_pid) {
+          const std::string says = host_pid
+                                       ? std::string(monitor::kWatchingText) +
+                                             std::to_string(*host_pid)
+                                       : std::string(monitor::kNoHostText);
+          QMetaObject::invokeMethod(
+              &window, "ShowPlace", Qt::QueuedConnection,
+              Q_ARG(QString, QString::fromStdString(says)));
+        });
+  }
+  window.show();
+  std::unique_ptr<EncoderPanel> panel =
+      AttachEncoderPanel(library, bound, clock);
+  panel->BindShowKey(window);
+  panel->ShowAtStart(window);
+  window.SetOnCalls([&panel] { panel->RefreshSimulator(); });
+  window.activateWindow();
+  if (when_shown) when_shown(window);
+  QApplication::exec();
+  // Their threads wake the window: they end before it goes.
+  watch.reset();
+  stop_hosting();
+  return 0;
 }
 
 }  // namespace
@@ -81,44 +138,29 @@ int RunMonitor(int argc, char** argv,
 
   monitor::MonitorFeed feed;
   auto started = desk::Host::Start(choice.host_name, feed);
-  if (std::holds_alternative<std::string>(started)) {
+  std::unique_ptr<desk::Host> host;
+  std::thread serving;
+  std::string place;
+  if (auto* hosting = std::get_if<std::unique_ptr<desk::Host>>(&started)) {
+    host = std::move(*hosting);
+    place = host->socket_path();
+    serving = std::thread([&host] { host->Run(); });
+  } else if (!desk::Watcher::Join(choice.host_name)) {
+    // Not served by another: the name or the folder is at fault.
     Refuse(std::get<std::string>(started));
     return kCannotStart;
   }
-  std::unique_ptr<desk::Host> host =
-      std::move(std::get<std::unique_ptr<desk::Host>>(started));
-  std::thread serving([&host] { host->Run(); });
-
-  // The panel's controls reach the encoder as every other program does:
-  // through the simulated encoder joined to this very host.
+  // The window and the panel reach the encoder as every other program
+  // does: through the simulated encoder joined to the host of this name.
   setenv("QUABEL_ENCODER", choice.host_name.c_str(), 1);
-  cardlib::LoadResult loaded = cardlib::LoadCardLibrary();
-  int status = 0;
-  if (!loaded.library) {
-    Refuse(loaded.error->Message());
-    status = kCannotStart;
-  } else {
-    const std::unique_ptr<cardlib::LoadedLibrary>& bound = loaded.library;
-    cardlib::CardLibrary library(bound->table());
-    platform::LocalClock clock;
-    MonitorWindow window(*host, feed, choice.host_name);
-    window.show();
-    std::unique_ptr<EncoderPanel> panel =
-        AttachEncoderPanel(library, *bound, clock);
-    panel->BindShowKey(window);
-    panel->ShowAtStart(window);
-    window.SetOnCalls([&panel] { panel->RefreshSimulator(); });
-    window.activateWindow();
-    if (when_shown) when_shown(window);
-    QApplication::exec();
-    // The host's threads wake the window: they end before it goes.
+  const auto stop_hosting = [&] {
+    if (!host || !serving.joinable()) return;
     host->Stop();
     serving.join();
-  }
-  if (serving.joinable()) {
-    host->Stop();
-    serving.join();
-  }
+  };
+  const int status =
+      ShowMonitor(choice.host_name, place, feed, stop_hosting, when_shown);
+  stop_hosting();
   return status;
 }
 

@@ -68,10 +68,12 @@ QPushButton* Button(std::string_view text, const char* name, QWidget* parent) {
 
 }  // namespace
 
-MonitorWindow::MonitorWindow(desk::Host& host, monitor::MonitorFeed& feed,
-                             const std::string& host_name)
+MonitorWindow::MonitorWindow(const cardlib::SimulatorControls& controls,
+                             monitor::MonitorFeed& feed,
+                             const std::string& host_name,
+                             const std::string& place)
     : QWidget(nullptr, Qt::Window),
-      host_(host),
+      controls_(controls),
       feed_(feed),
       history_(kCallLimit) {
   setObjectName(QStringLiteral("EncoderMonitor"));
@@ -97,14 +99,18 @@ MonitorWindow::MonitorWindow(desk::Host& host, monitor::MonitorFeed& feed,
   // The trace takes what the faults, a narrow column, leave.
   faults->setMaximumWidth(fontMetrics().averageCharWidth() * 44);
 
-  auto* place = new QLabel(FromUtf8(monitor::kHostText) + Utf8(host_name) +
-                               QStringLiteral("\n") +
-                               QString::fromStdString(host_.socket_path()),
-                           faults);
-  place->setObjectName(QStringLiteral("HostPlace"));
-  place->setWordWrap(true);
-  place->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  static_cast<QVBoxLayout*>(faults->layout())->insertWidget(0, place);
+  auto* name =
+      new QLabel(FromUtf8(monitor::kHostText) + Utf8(host_name), faults);
+  place_ = new QLabel(faults);
+  place_->setObjectName(QStringLiteral("HostPlace"));
+  for (QLabel* label : {name, place_}) {
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  }
+  ShowPlace(Utf8(place));
+  auto* fault_rows = static_cast<QVBoxLayout*>(faults->layout());
+  fault_rows->insertWidget(0, name);
+  fault_rows->insertWidget(1, place_);
 
   ShowFaults();
   feed_.SetWake([this] {
@@ -250,13 +256,11 @@ void MonitorWindow::TakeCalls() {
   if (on_calls_) on_calls_();
 }
 
+void MonitorWindow::ShowPlace(const QString& place) { place_->setText(place); }
+
 void MonitorWindow::ShowFaults() {
-  int slow = 0;
-  bool no_answer = false;
-  host_.WithDevice([&](simulator::Device& device) {
-    slow = device.QuabelSim_Slow();
-    no_answer = device.QuabelSim_NoAnswer() != 0;
-  });
+  const int slow = controls_.Slow();
+  const bool no_answer = controls_.NoAnswer();
   const QSignalBlocker block_no_answer(no_answer_);
   no_answer_->setChecked(no_answer);
   if (!slow_ms_->hasFocus()) slow_ms_->setValue(slow);
@@ -367,32 +371,20 @@ void MonitorWindow::Clear() {
 void MonitorWindow::SetFailNext() {
   const std::string function = fail_function_->currentText().toStdString();
   const int status = fail_status_->value();
-  int result = 0;
-  host_.WithDevice([&](simulator::Device& device) {
-    result = device.QuabelSim_FailNext(function.c_str(), status);
-  });
+  const int result = controls_.FailNext(function, status);
   fault_result_->setText(QStringLiteral("QuabelSim_FailNext = ") +
                          QString::number(result));
 }
 
-void MonitorWindow::SetSlow() {
-  const int ms = slow_ms_->value();
-  host_.WithDevice(
-      [ms](simulator::Device& device) { device.QuabelSim_SetSlow(ms); });
-}
+void MonitorWindow::SetSlow() { controls_.SetSlow(slow_ms_->value()); }
 
 void MonitorWindow::SetNoAnswer() {
-  const int on = no_answer_->isChecked() ? 1 : 0;
-  host_.WithDevice(
-      [on](simulator::Device& device) { device.QuabelSim_SetNoAnswer(on); });
+  controls_.SetNoAnswer(no_answer_->isChecked());
 }
 
 void MonitorWindow::LayCard() {
   const std::string data = card_data_->text().trimmed().toStdString();
-  int result = 0;
-  host_.WithDevice([&](simulator::Device& device) {
-    result = device.QuabelSim_PutData(data.c_str());
-  });
+  const int result = controls_.PutData(data);
   fault_result_->setText(QStringLiteral("QuabelSim_PutData = ") +
                          QString::number(result));
   if (on_calls_) on_calls_();

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "desk/host.h"
+#include "cardlib/simulator_controls.h"
 #include "monitor/call_summary.h"
 #include "monitor/monitor_feed.h"
 #include "monitor/monitored_call.h"
@@ -31,10 +31,13 @@ class MonitorWindow : public QWidget {
   Q_OBJECT
 
  public:
-  // Shows what `feed` hands over and sets faults on `host`'s encoder. The
-  // host must stop serving before the window goes: its threads wake it.
-  MonitorWindow(desk::Host& host, monitor::MonitorFeed& feed,
-                const std::string& host_name);
+  // Shows what `feed` hands over and sets faults through `controls`, the
+  // simulated encoder's control functions joined to the host `host_name`;
+  // `place` says where programs reach it. Whatever fills the feed must stop
+  // before the window goes: its threads wake it.
+  MonitorWindow(const cardlib::SimulatorControls& controls,
+                monitor::MonitorFeed& feed, const std::string& host_name,
+                const std::string& place);
 
   // Called after new calls were shown: the encoder may have changed.
   void SetOnCalls(std::function<void()> on_calls) {
@@ -52,6 +55,9 @@ class MonitorWindow : public QWidget {
   // Takes what waits in the feed into the table. Invokable by name, so
   // the host's thread can queue it.
   Q_INVOKABLE void TakeCalls();
+  // Says where programs reach the encoder now. Invokable by name, so a
+  // watch's thread can queue it.
+  Q_INVOKABLE void ShowPlace(const QString& place);
 
  private:
   void CreateTrace(QWidget& column);
@@ -72,7 +78,8 @@ class MonitorWindow : public QWidget {
   void ShowFaults();
   void LayCard();
 
-  desk::Host& host_;
+  cardlib::SimulatorControls controls_;
+  QLabel* place_ = nullptr;
   monitor::MonitorFeed& feed_;
   monitor::CallHistory history_;
   std::function<void()> on_calls_;

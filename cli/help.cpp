@@ -16,6 +16,7 @@ constexpr std::string_view kSynopsis =
     "                  hang on|off | reset\n"
     "       quabel sim fail-next FUNCTION STATUS | put-data HEX\n"
     "       quabel serve\n"
+    "       quabel watch [--json]\n"
     "       quabel help [COMMAND] | --help | --version\n";
 
 std::string Padded(std::string_view text, std::size_t width) {
@@ -102,6 +103,8 @@ std::string HelpText() {
           "the simulated encoder's controls (quabel help sim)\n";
   text += "  " + Padded("serve", 39) +
           "serve one simulated encoder to every program of yours\n";
+  text +=
+      "  " + Padded("watch", 39) + "print every call the running host serves\n";
   text += "\n" + CardCommandNames() +
           " open the port first with initializeUSB,\nas the window's first "
           "step does (once per script); a decode command without\n"

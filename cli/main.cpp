@@ -10,6 +10,7 @@
 #include "cli/console.h"
 #include "cli/program.h"
 #include "cli/serve.h"
+#include "cli/watch.h"
 
 int main(int argc, char** argv) {
   cli::PrepareConsole();
@@ -17,6 +18,10 @@ int main(int argc, char** argv) {
   // The host loads no library: it is the encoder the libraries join.
   if (!args.empty() && args[0] == "serve") {
     return cli::RunServe(std::span(args).subspan(1), cli::WriteOut,
+                         cli::WriteErr);
+  }
+  if (!args.empty() && args[0] == "watch") {
+    return cli::RunWatch(std::span(args).subspan(1), cli::WriteOut,
                          cli::WriteErr);
   }
   // Kept loaded until the program ends.

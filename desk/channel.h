@@ -77,6 +77,9 @@ class Connection {
   // The next message; none when the host is gone, does not answer within
   // `limit`, or sends what is not a message.
   std::optional<Message> Receive(std::chrono::milliseconds limit);
+  // Whether something came to be received (a message, or the host's going)
+  // within `limit`; a quiet host is no failure, so this never closes.
+  bool Wait(std::chrono::milliseconds limit);
 
  private:
   void Close();

@@ -184,4 +184,10 @@ std::optional<Message> Connection::Receive(std::chrono::milliseconds limit) {
   return std::nullopt;
 }
 
+bool Connection::Wait(std::chrono::milliseconds limit) {
+  // A frame already read, or a closed connection, is there to be received.
+  if (fd_ < 0 || reader_.pending() > 0) return true;
+  return WaitFor(fd_, POLLIN, Clock::now() + limit);
+}
+
 }  // namespace desk

@@ -6,6 +6,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <utility>
@@ -237,6 +238,20 @@ std::optional<Message> Connection::Receive(std::chrono::milliseconds limit) {
   }
   Close();
   return std::nullopt;
+}
+
+bool Connection::Wait(std::chrono::milliseconds limit) {
+  // A frame already read, or a closed connection, is there to be received.
+  if (pipe_ == nullptr || reader_.pending() > 0) return true;
+  // What comes meanwhile is kept for Receive; a pipe gone is something to
+  // receive too, as Receive then says.
+  std::array<char, 4096> chunk{};
+  DWORD got = 0;
+  const PipeIo read = TransferPipe(
+      pipe_, false, chunk.data(), chunk.size(), got,
+      static_cast<DWORD>(std::max<std::int64_t>(limit.count(), 0)));
+  reader_.Feed({chunk.data(), got});
+  return read != PipeIo::kTimedOut || got > 0;
 }
 
 }  // namespace desk

@@ -64,20 +64,21 @@ void CopyOutputs(quabel::FunctionId id,
 
 Client::Client(EncoderChoice choice) : choice_(std::move(choice)) {}
 
-Client::Route Client::Join() {
+Client::Route Client::Join(Line& line) {
   if (choice_.mode == EncoderChoice::Mode::kPrivate) return Route::kOwn;
-  if (!connection_) {
+  if (!line.connection) {
     const Place socket = SocketPath(choice_.host_name, Making::kLookOnly);
-    if (socket.ok()) connection_ = Connection::Open(socket.path);
-    if (connection_ &&
+    if (socket.ok()) line.connection = Connection::Open(socket.path);
+    if (line.connection &&
         !Exchange(
+            line,
             {MessageKind::kHello, CurrentProcessId(), CurrentProgramName(), {}},
             MessageKind::kWelcome, kJoinLimit)) {
-      connection_.reset();
+      line.connection.reset();
     }
-    if (connection_) joined_once_ = true;
+    if (line.connection) joined_once_ = true;
   }
-  if (connection_) return Route::kHost;
+  if (line.connection) return Route::kHost;
   // Until a host was seen, the default is the library's own encoder; once
   // the desk had one, losing it is an unplugged encoder.
   const bool own =
@@ -85,25 +86,25 @@ Client::Route Client::Join() {
   return own ? Route::kOwn : Route::kNotConnected;
 }
 
-std::optional<Message> Client::Exchange(const Message& request,
+std::optional<Message> Client::Exchange(Line& line, const Message& request,
                                         MessageKind reply_kind,
                                         std::chrono::milliseconds limit) {
   std::optional<Message> reply;
-  if (connection_->Send(Encode(request), limit)) {
-    reply = connection_->Receive(limit);
+  if (line.connection->Send(Encode(request), limit)) {
+    reply = line.connection->Receive(limit);
   }
   if (!reply || reply->kind != reply_kind) {
-    connection_.reset();
+    line.connection.reset();
     return std::nullopt;
   }
   return reply;
 }
 
 std::optional<int> Client::Serve(
-    const Message& request, MessageKind reply_kind,
+    Line& line, const Message& request, MessageKind reply_kind,
     const std::function<bool(const Message&)>& take_outputs) {
-  std::lock_guard lock(mutex_);
-  switch (Join()) {
+  std::lock_guard lock(line.mutex);
+  switch (Join(line)) {
     case Route::kOwn:
       return std::nullopt;
     case Route::kNotConnected:
@@ -111,9 +112,10 @@ std::optional<int> Client::Serve(
     case Route::kHost:
       break;
   }
-  std::optional<Message> reply = Exchange(request, reply_kind, kAnswerLimit);
+  std::optional<Message> reply =
+      Exchange(line, request, reply_kind, kAnswerLimit);
   if (!reply || !take_outputs(*reply)) {
-    connection_.reset();
+    line.connection.reset();
     return QUABEL_SIM_NOT_CONNECTED;
   }
   return reply->number;
@@ -121,7 +123,7 @@ std::optional<int> Client::Serve(
 
 std::optional<int> Client::Call(quabel::FunctionId id,
                                 std::span<const quabel::RawArgument> raw) {
-  return Serve(CallRequest(id, raw), MessageKind::kCallReply,
+  return Serve(calls_, CallRequest(id, raw), MessageKind::kCallReply,
                [&](const Message& reply) {
                  if (CheckCallReply(id, reply)) return false;
                  CopyOutputs(id, raw, reply);
@@ -131,8 +133,8 @@ std::optional<int> Client::Call(quabel::FunctionId id,
 
 std::optional<int> Client::Control(std::string_view name,
                                    std::span<const ControlArgument> arguments) {
-  return Serve(PackControl(name, arguments), MessageKind::kControlReply,
-               [&](const Message& reply) {
+  return Serve(controls_, PackControl(name, arguments),
+               MessageKind::kControlReply, [&](const Message& reply) {
                  return UnpackControlReply(reply, arguments);
                });
 }

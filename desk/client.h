@@ -1,10 +1,13 @@
 // How the simulated library reaches the desk's host: it joins the host that
 // QUABEL_ENCODER chooses, joins again when a host comes back, and says when
 // a call is for the library's own encoder instead. Thread-safe: calls from
-// several threads go one at a time, as to a real encoder.
+// several threads go one at a time, as to a real encoder. The control
+// functions have a connection of their own, so a tester can clear a fault
+// while the program's call waits on it.
 #ifndef DESK_CLIENT_H_
 #define DESK_CLIENT_H_
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -42,23 +45,28 @@ class Client {
 
  private:
   enum class Route { kOwn, kHost, kNotConnected };
-  // Joins the host if there is none yet; the caller holds mutex_.
-  Route Join();
+  // One connection to the host and the lock its exchanges take turns on.
+  struct Line {
+    std::mutex mutex;
+    std::optional<Connection> connection;
+  };
+  // Joins the host on `line` if it has none yet; the caller holds its lock.
+  Route Join(Line& line);
   // Serves `request` through the host, whose reply `take_outputs` hands to
   // the caller (false when the reply does not fit the request).
   std::optional<int> Serve(
-      const Message& request, MessageKind reply_kind,
+      Line& line, const Message& request, MessageKind reply_kind,
       const std::function<bool(const Message&)>& take_outputs);
   // Sends `request` and waits for its reply; none (and the connection
   // dropped) when the host is gone or answers wrongly.
-  std::optional<Message> Exchange(const Message& request,
-                                  MessageKind reply_kind,
-                                  std::chrono::milliseconds limit);
+  static std::optional<Message> Exchange(Line& line, const Message& request,
+                                         MessageKind reply_kind,
+                                         std::chrono::milliseconds limit);
 
   const EncoderChoice choice_;
-  std::mutex mutex_;
-  std::optional<Connection> connection_;
-  bool joined_once_ = false;
+  Line calls_;
+  Line controls_;
+  std::atomic<bool> joined_once_{false};
 };
 
 }  // namespace desk

@@ -15,27 +15,10 @@
 #include <vector>
 
 #include "desk/protocol.h"
+#include "desk/served_call.h"
 #include "simulator/device.h"
 
 namespace desk {
-
-// One call as the host served it: what a monitor shows.
-struct ServedCall {
-  std::int32_t pid = 0;  // as the system vouches for it
-  std::string program;   // as the program named itself
-  std::string function;  // one of the nine, or a control function
-  bool control = false;
-  std::vector<Value> arguments;  // as the program sent them
-  std::vector<Value> outputs;    // as the host answered them
-  std::int32_t status = 0;
-  std::chrono::system_clock::time_point started;
-  std::chrono::microseconds duration{};
-  // A call the spy in that program saw go into the maker's library, not
-  // one this host served.
-  bool through_spy = false;
-  std::uint32_t thread_id = 0;  // the spy's calls only
-  std::uint32_t dropped = 0;    // records the spy lost before this one
-};
 
 // What a monitor builds on. Called on the host's own threads, one call at
 // a time; it must return quickly, as every program waits meanwhile.

@@ -95,10 +95,9 @@ std::vector<Value> Outputs(quabel::FunctionId id,
   return outputs;
 }
 
-// A spy's record goes to the observer as it came; it has no answer, so
-// the spy never waits for the host.
-std::optional<std::string> TakeRecord(HostObserver& observer,
-                                      const Caller& caller,
+// A spy's record goes to the observer and the watchers as it came; it has
+// no answer, so the spy never waits for the host.
+std::optional<std::string> TakeRecord(HostCore& core, const Caller& caller,
                                       const Message& message) {
   auto checked = CheckRecord(message);
   if (auto* malformed = std::get_if<Malformed>(&checked)) {
@@ -123,7 +122,7 @@ std::optional<std::string> TakeRecord(HostObserver& observer,
   served.through_spy = true;
   served.thread_id = call.thread_id;
   served.dropped = call.dropped;
-  observer.Served(served);
+  core.Report(served);
   return std::nullopt;
 }
 
@@ -143,9 +142,8 @@ std::optional<std::string> TakeControl(HostCore& core, const Caller& caller,
   if (!reply) return request.name + " with arguments that do not fit it";
   // A reset closes the port, every program's.
   if (request.name == "QuabelSim_Reset") handlers.reset_ports();
-  core.observer.Served({caller.pid, caller.program, request.name, true,
-                        request.values, reply->values, reply->number,
-                        started_at, Since(started)});
+  core.Report({caller.pid, caller.program, request.name, true, request.values,
+               reply->values, reply->number, started_at, Since(started)});
   replies += Encode(*reply);
   return std::nullopt;
 }
@@ -166,7 +164,11 @@ std::optional<std::string> TakeMessage(HostCore& core, Caller& caller,
     case MessageKind::kControl:
       return TakeControl(core, caller, message, replies, handlers);
     case MessageKind::kRecord:
-      return TakeRecord(core.observer, caller, message);
+      return TakeRecord(core, caller, message);
+    case MessageKind::kWatch:
+      if (!caller.watching) ++core.watchers;
+      caller.watching = true;
+      return std::nullopt;
     case MessageKind::kCall: {
       auto checked = CheckCall(message);
       if (auto* malformed = std::get_if<Malformed>(&checked)) {
@@ -190,6 +192,11 @@ std::optional<CallAnswer> ServeCall(HostCore& core, const CallJob& job) {
   {
     // The faults may hold the call; the controls go on meanwhile.
     std::unique_lock lock(core.device_mutex);
+    if (core.device.QuabelSim_NoAnswer() != 0) {
+      core.observer.Logged("holds " + job.request.name + " of process " +
+                           std::to_string(job.pid) + " (" + job.program +
+                           ") until the no-answer fault is cleared");
+    }
     if (!core.device.AwaitAnswer(lock, started,
                                  [&core] { return core.abandoning.load(); })) {
       return std::nullopt;
@@ -199,9 +206,9 @@ std::optional<CallAnswer> ServeCall(HostCore& core, const CallJob& job) {
     answer.port_open = core.device.encoder().port_open();
   }
   answer.reply.values = Outputs(job.function, raw);
-  core.observer.Served({job.pid, job.program, job.request.name, false,
-                        job.request.values, answer.reply.values,
-                        answer.reply.number, started_at, Since(started)});
+  core.Report({job.pid, job.program, job.request.name, false,
+               job.request.values, answer.reply.values, answer.reply.number,
+               started_at, Since(started)});
   return answer;
 }
 
@@ -220,6 +227,14 @@ void HostCore::Run() {
   }
   worker.join();
   Finish();
+}
+
+void HostCore::Report(const ServedCall& call) {
+  observer.Served(call);
+  if (watchers.load() == 0) return;
+  if (std::optional<Message> served = WatchedMessage(call)) {
+    Broadcast(Encode(*served));
+  }
 }
 
 void HostCore::WithDevice(

@@ -15,6 +15,7 @@
 
 #include "desk/host.h"
 #include "desk/protocol.h"
+#include "desk/served_call.h"
 #include "simulator/device.h"
 
 namespace desk {
@@ -32,12 +33,18 @@ struct HostCore {
   // answered), then Finish() runs.
   void Run();
   void WithDevice(const std::function<void(simulator::Device&)>& change);
+  // Tells the observer of `call`, and every watching monitor; from any of
+  // the host's threads.
+  void Report(const ServedCall& call);
 
   // Takes programs and their messages until the host stops.
   virtual void Loop() = 0;
   // Serves the queued calls until `stopping`, or until one is abandoned.
   virtual void Work() = 0;
   virtual void Finish() {}
+  // Hands the Served message `frame` to every watching monitor; called
+  // only while some watch.
+  virtual void Broadcast(std::string frame) = 0;
 
   HostObserver& observer;
   std::string socket_path;
@@ -49,6 +56,8 @@ struct HostCore {
   std::mutex queue_mutex;
   std::condition_variable queue_changed;
   bool stopping = false;  // under queue_mutex
+
+  std::atomic<int> watchers{0};  // connections that asked to watch
 };
 
 // A program joined to a host, as its connection knows it.
@@ -57,6 +66,7 @@ struct Caller {
   std::string program;   // as its hello named it
   bool greeted = false;
   bool port_open = false;  // each program opens the port for itself
+  bool watching = false;   // a monitor that gets every served call
 };
 
 // A call of the nine, checked and waiting for the encoder.
@@ -69,7 +79,8 @@ struct CallJob {
 };
 
 // What a host does with each message of a connection. The hello comes
-// first, then controls, records and calls; a control or a hello is
+// first, then controls, records, calls and a watch (after which the
+// connection is counted among the watchers); a control or a hello is
 // answered at once by appending to `replies`, a record has no answer, and
 // a call goes to `queue_call` (which says what is wrong, if anything). A
 // reset of the encoder closes every program's port: `reset_ports` does

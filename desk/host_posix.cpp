@@ -69,6 +69,8 @@ struct Host::State : HostCore {
 
   std::deque<Job> jobs;
   std::deque<Answer> answers;
+  // Served calls for the watching monitors, encoded once for all of them.
+  std::deque<std::string> broadcasts;
 
   std::map<std::uint64_t, Peer> peers;
   std::uint64_t next_peer = 1;
@@ -102,6 +104,10 @@ struct Host::State : HostCore {
 
   void Retire(std::uint64_t id) {
     Peer& peer = peers.at(id);
+    if (peer.watching) {
+      peer.watching = false;
+      --watchers;
+    }
     if (peer.call_pending) {
       peer.closing = true;
       return;
@@ -226,14 +232,40 @@ struct Host::State : HostCore {
     Flush(id);
   }
 
+  // From either thread.
+  void Broadcast(std::string frame) override {
+    {
+      std::lock_guard lock(queue_mutex);
+      broadcasts.push_back(std::move(frame));
+    }
+    Wake();
+  }
+
+  void Wake() {
+    const char wake = 1;
+    // A full pipe wakes the loop as well, so a failed write changes
+    // nothing.
+    [[maybe_unused]] const ssize_t woken = write(wake_pipe[1], &wake, 1);
+  }
+
   void DeliverAnswers() {
     std::array<char, 64> drain{};
     while (read(wake_pipe[0], drain.data(), drain.size()) > 0) {
     }
     std::deque<Answer> ready;
+    std::deque<std::string> served;
     {
       std::lock_guard lock(queue_mutex);
       ready.swap(answers);
+      served.swap(broadcasts);
+    }
+    for (auto& [id, peer] : peers) {
+      if (!peer.watching || peer.closing) continue;
+      for (const std::string& frame : served) {
+        // A monitor that falls behind misses calls; it never holds up the
+        // programs it watches.
+        if (peer.outbox.size() < kMaxOutbox / 2) peer.outbox += frame;
+      }
     }
     for (Answer& answer : ready) {
       Peer& peer = peers.at(answer.peer);
@@ -277,11 +309,14 @@ struct Host::State : HostCore {
         }
         answers.push_back(std::move(answer));
       }
-      const char wake = 1;
-      // A full pipe wakes the loop as well, so a failed write changes
-      // nothing.
-      [[maybe_unused]] const ssize_t woken = write(wake_pipe[1], &wake, 1);
+      Wake();
     }
+  }
+
+  // Every program hears at once that the host is gone.
+  void Finish() override {
+    for (auto& [id, peer] : peers) close(peer.fd);
+    peers.clear();
   }
 
   void Loop() override {

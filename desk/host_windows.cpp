@@ -14,6 +14,7 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "desk/channel.h"
 #include "desk/client.h"
@@ -26,6 +27,7 @@ namespace {
 
 constexpr int kMaxConnections = 256;
 constexpr DWORD kPipeBufferBytes = 65536;
+constexpr std::size_t kMaxWatchBacklog = 512 * 1024;
 // A program that leaves its answers unread this long is cut off.
 constexpr DWORD kSendLimitMs = static_cast<DWORD>(kAnswerLimit.count());
 
@@ -45,6 +47,13 @@ struct Conversation {
   std::uint64_t resets_seen = 0;  // the encoder's resets it knows of
   bool ending = false;            // the host stops
   std::string replies;            // for the program, not yet sent
+};
+
+// A watching monitor's share of the served calls, not yet sent.
+struct WatchQueue {
+  std::deque<std::string> frames;
+  std::size_t bytes = 0;
+  OwnedHandle ready;  // set when frames came
 };
 
 // One more instance of the host's pipe for the next program; the first
@@ -93,6 +102,9 @@ struct Host::State : HostCore {
   // A reset closes every program's port; each connection learns of it
   // before its next call.
   std::atomic<std::uint64_t> resets{0};
+
+  std::mutex watches_mutex;
+  std::vector<WatchQueue*> watches;
 
   std::mutex connections_mutex;
   std::condition_variable connections_changed;
@@ -203,12 +215,54 @@ struct Host::State : HostCore {
     talk.reader.Feed({chunk.data(), got});
     wrong = TakeFrames(talk, handlers);
     if (wrong || talk.ending) return false;
-    if (talk.replies.empty()) return true;
-    const PipeIo sent = SendAll(talk.pipe, talk.replies);
-    talk.replies.clear();
-    if (sent == PipeIo::kTimedOut) wrong = "it reads none of its answers";
-    if (sent == PipeIo::kFailed) wrong = Gone(talk.reader);
-    return sent == PipeIo::kDone;
+    if (!talk.replies.empty()) {
+      const PipeIo sent = SendAll(talk.pipe, talk.replies);
+      talk.replies.clear();
+      if (sent == PipeIo::kTimedOut) wrong = "it reads none of its answers";
+      if (sent == PipeIo::kFailed) wrong = Gone(talk.reader);
+      if (sent != PipeIo::kDone) return false;
+    }
+    if (!talk.caller.watching) return true;
+    Watch(talk);
+    return false;
+  }
+
+  void Broadcast(std::string frame) override {
+    std::lock_guard lock(watches_mutex);
+    for (WatchQueue* watch : watches) {
+      // A monitor that falls behind misses calls; it never holds up the
+      // programs it watches.
+      if (watch->bytes + frame.size() > kMaxWatchBacklog) continue;
+      watch->bytes += frame.size();
+      watch->frames.push_back(frame);
+      SetEvent(watch->ready.get());
+    }
+  }
+
+  // Sends `talk`'s monitor every call served from now on, until it goes or
+  // the host stops.
+  void Watch(const Conversation& talk) {
+    WatchQueue queue;
+    queue.ready.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    if (!queue.ready) return;
+    {
+      std::lock_guard lock(watches_mutex);
+      watches.push_back(&queue);
+    }
+    const std::array<HANDLE, 2> events = {queue.ready.get(), stop_event};
+    while (WaitForMultipleObjects(2, events.data(), FALSE, INFINITE) ==
+           WAIT_OBJECT_0) {
+      std::string frames;
+      {
+        std::lock_guard lock(watches_mutex);
+        for (const std::string& frame : queue.frames) frames += frame;
+        queue.frames.clear();
+        queue.bytes = 0;
+      }
+      if (SendAll(talk.pipe, frames) != PipeIo::kDone) break;
+    }
+    std::lock_guard lock(watches_mutex);
+    std::erase(watches, &queue);
   }
 
   // Reads and answers one program until it goes, errs or the host stops.
@@ -228,6 +282,7 @@ struct Host::State : HostCore {
     std::optional<std::string> wrong;
     while (Exchange(talk, handlers, wrong)) {
     }
+    if (talk.caller.watching) --watchers;
     if (wrong) observer.Logged(ClosedLine(talk.caller, *wrong));
   }
 

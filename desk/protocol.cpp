@@ -1,11 +1,26 @@
 #include "desk/protocol.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace desk {
 namespace {
 
 constexpr std::string_view kMagic = "QDSK";
+// A record's duration, thread and drop count, before its arguments.
+constexpr std::size_t kRecordCounts = 3;
+
+// A count of microseconds written in decimal, as a served call's start.
+std::optional<std::int64_t> Microseconds(const Value& value) {
+  if (value.kind != Value::Kind::kText || value.bytes.empty()) {
+    return std::nullopt;
+  }
+  std::int64_t count = 0;
+  const char* end = value.bytes.data() + value.bytes.size();
+  const auto [stop, error] = std::from_chars(value.bytes.data(), end, count);
+  if (error != std::errc() || stop != end || count < 0) return std::nullopt;
+  return count;
+}
 
 void PutU32(std::string& out, std::uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) {
@@ -201,7 +216,7 @@ FrameReader::Result FrameReader::Next() {
   }
   const auto kind = static_cast<std::uint8_t>(header[5]);
   if (kind < static_cast<std::uint8_t>(MessageKind::kHello) ||
-      kind > static_cast<std::uint8_t>(MessageKind::kRecord)) {
+      kind > static_cast<std::uint8_t>(MessageKind::kServed)) {
     return Malformed{"unknown message kind " + std::to_string(kind)};
   }
   if (header[6] != '\0' || header[7] != '\0') {
@@ -273,7 +288,7 @@ Message RecordMessage(const ForeignCall& call) {
 }
 
 std::variant<ForeignCall, Malformed> CheckRecord(const Message& message) {
-  constexpr std::size_t kCounts = 3;
+  constexpr std::size_t kCounts = kRecordCounts;
   if (message.kind != MessageKind::kRecord) return Malformed{"not a record"};
   Message as_call = message;
   as_call.kind = MessageKind::kCall;
@@ -298,6 +313,74 @@ std::variant<ForeignCall, Malformed> CheckRecord(const Message& message) {
                      static_cast<std::uint32_t>(message.values[1].number),
                      static_cast<std::uint32_t>(message.values[2].number),
                      std::move(as_call.values)};
+}
+
+std::optional<Message> ServedMessage(const WatchedCall& watched) {
+  Message message = RecordMessage(watched.call);
+  message.kind = MessageKind::kServed;
+  const Value who[] = {
+      Value::Number(watched.pid),
+      Value::Number(watched.through_spy ? 1 : 0),
+      Value::Text(std::to_string(watched.started_us).c_str()),
+      Value::Text(watched.program.c_str()),
+  };
+  message.values.insert(message.values.begin() + kRecordCounts, std::begin(who),
+                        std::end(who));
+  message.values.insert(message.values.end(), watched.outputs.begin(),
+                        watched.outputs.end());
+  if (message.values.size() > kMaxValues) return std::nullopt;
+  for (const Value& value : message.values) {
+    if (value.bytes.size() > kMaxValueBytes) return std::nullopt;
+  }
+  if (Encode(message).size() > kHeaderSize + kMaxPayload) return std::nullopt;
+  return message;
+}
+
+std::variant<WatchedCall, Malformed> CheckServed(const Message& message) {
+  constexpr std::size_t kWho = 4;
+  if (message.kind != MessageKind::kServed) return Malformed{"not a call"};
+  const std::optional<quabel::FunctionId> id =
+      quabel::FindFunction(message.name);
+  if (!id) return Malformed{"no library function " + message.name};
+  const std::size_t arguments = quabel::Describe(*id).arguments.size();
+  if (message.values.size() < kRecordCounts + kWho + arguments) {
+    return Malformed{"a served call without its fields"};
+  }
+  const auto who = message.values.begin() + kRecordCounts;
+  const Value& pid = who[0];
+  const Value& flags = who[1];
+  const Value& started = who[2];
+  const Value& program = who[3];
+  const std::optional<std::int64_t> started_us = Microseconds(started);
+  if (pid.kind != Value::Kind::kNumber || flags.kind != Value::Kind::kNumber ||
+      flags.number < 0 || flags.number > 1 || !started_us ||
+      program.kind != Value::Kind::kText ||
+      program.bytes.size() > kMaxNameBytes) {
+    return Malformed{"a served call's fields of the wrong kind"};
+  }
+  Message record{MessageKind::kRecord, message.number, message.name,
+                 std::vector<Value>(message.values.begin(), who)};
+  record.values.insert(record.values.end(), who + kWho,
+                       who + kWho + static_cast<std::ptrdiff_t>(arguments));
+  auto call = CheckRecord(record);
+  if (auto* malformed = std::get_if<Malformed>(&call)) {
+    return std::move(*malformed);
+  }
+  const Message reply{
+      MessageKind::kCallReply,
+      0,
+      {},
+      std::vector<Value>(who + kWho + static_cast<std::ptrdiff_t>(arguments),
+                         message.values.end())};
+  if (std::optional<Malformed> wrong = CheckCallReply(*id, reply)) {
+    return std::move(*wrong);
+  }
+  return WatchedCall{pid.number,
+                     program.bytes,
+                     flags.number == 1,
+                     *started_us,
+                     std::move(std::get<ForeignCall>(call)),
+                     reply.values};
 }
 
 }  // namespace desk

@@ -22,7 +22,7 @@ namespace desk {
 inline constexpr std::uint8_t kProtocolVersion = 1;
 inline constexpr std::size_t kHeaderSize = 12;
 inline constexpr std::size_t kMaxNameBytes = 64;
-inline constexpr std::size_t kMaxValues = 16;
+inline constexpr std::size_t kMaxValues = 32;
 inline constexpr std::size_t kMaxValueBytes = 4096;
 inline constexpr std::size_t kMaxPayload = 65536;
 
@@ -34,6 +34,8 @@ enum class MessageKind : std::uint8_t {
   kControl,       // program -> host: one of the simulator's controls
   kControlReply,  // host -> program: its result and outputs
   kRecord,        // spy -> host: a call into another library; no reply
+  kWatch,         // monitor -> host: send me every call you serve
+  kServed,        // host -> monitor: one call it served or a spy recorded
 };
 
 // One argument or output as it crosses.
@@ -130,6 +132,26 @@ Message RecordMessage(const ForeignCall& call);
 // The call a Record message carries, every argument checked against the
 // function's description; what is wrong otherwise.
 std::variant<ForeignCall, Malformed> CheckRecord(const Message& message);
+
+// A call of one of the nine as a host shows it to a monitor that watches
+// it: who made it, when, and what went in and came out.
+struct WatchedCall {
+  std::int32_t pid = 0;
+  std::string program;
+  bool through_spy = false;
+  // Microseconds since 1970, as the host's clock read when the call began.
+  std::int64_t started_us = 0;
+  ForeignCall call;            // its arguments as the program sent them
+  std::vector<Value> outputs;  // one per output argument, after the call
+};
+
+// The Served message of `watched`; none when it would not fit in a frame
+// (a call of the largest texts, with its outputs beside them).
+std::optional<Message> ServedMessage(const WatchedCall& watched);
+
+// The call a Served message carries, every field checked against the
+// function's description; what is wrong otherwise.
+std::variant<WatchedCall, Malformed> CheckServed(const Message& message);
 
 }  // namespace desk
 

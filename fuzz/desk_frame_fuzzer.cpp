@@ -49,6 +49,11 @@ void CheckMessage(const desk::Message& message, std::string_view frame) {
     fuzz::Require(desk::RecordMessage(*foreign) == message,
                   "a checked record makes the message it came from");
   }
+  const auto served = desk::CheckServed(message);
+  if (const auto* watched = std::get_if<desk::WatchedCall>(&served)) {
+    fuzz::Require(desk::ServedMessage(*watched) == message,
+                  "a checked served call makes the message it came from");
+  }
   std::vector<std::string> storage;
   const auto arguments = desk::UnpackControl(message, kControlShape, storage);
   if (arguments) {

@@ -13,6 +13,12 @@ inline constexpr std::string_view kMonitorTitle =
 // Above the trace: which desk's encoder this is, and where programs reach
 // it.
 inline constexpr std::string_view kHostText = "桌面发卡器[Desk's encoder]：";
+// In place of the socket's path, in a monitor that watches the host another
+// monitor runs: that monitor's process, or that none serves the name now.
+inline constexpr std::string_view kWatchingText =
+    "旁观进程的承载[watching the host of process] ";
+inline constexpr std::string_view kNoHostText =
+    "无承载，等待中[no host serves it; waiting for one]";
 inline constexpr std::string_view kProcessFilterText = "进程[&Process]";
 inline constexpr std::string_view kAllProcessesText = "全部[All processes]";
 inline constexpr std::string_view kCallsText = "各程序的调用[&Calls]";

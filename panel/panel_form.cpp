@@ -1,5 +1,7 @@
 #include "panel/panel_form.h"
 
+#include <algorithm>
+
 namespace panel {
 
 void Perform(PanelAction action, PanelActions& actions) {
@@ -8,7 +10,9 @@ void Perform(PanelAction action, PanelActions& actions) {
       actions.PutChosenCard();
       break;
     case PanelAction::kSetReadFails:
-      actions.SetReadFails();
+    case PanelAction::kSetNoAnswer:
+    case PanelAction::kSetSlow:
+      actions.SetFault(action);
       break;
     case PanelAction::kSaveTrace:
       actions.SaveTrace();
@@ -20,6 +24,37 @@ void Perform(PanelAction action, PanelActions& actions) {
       actions.ClearTrace();
       break;
     case PanelAction::kNone:
+      break;
+  }
+}
+
+int FaultSetting(PanelAction action,
+                 const cardlib::SimulatorControls& controls) {
+  switch (action) {
+    case PanelAction::kSetReadFails:
+      return controls.ReadFails() ? 1 : 0;
+    case PanelAction::kSetNoAnswer:
+      return controls.NoAnswer() ? 1 : 0;
+    case PanelAction::kSetSlow:
+      return controls.Slow();
+    default:
+      return 0;
+  }
+}
+
+void ChangeFault(PanelAction action, int setting,
+                 const cardlib::SimulatorControls& controls) {
+  switch (action) {
+    case PanelAction::kSetReadFails:
+      controls.SetReadFails(setting != 0);
+      break;
+    case PanelAction::kSetNoAnswer:
+      controls.SetNoAnswer(setting != 0);
+      break;
+    case PanelAction::kSetSlow:
+      controls.SetSlow(std::clamp(setting, 0, kSlowMaximumMs));
+      break;
+    default:
       break;
   }
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "cardlib/simulator_controls.h"
 #include "panel/panel_texts.h"
 
 namespace panel {
@@ -23,8 +24,9 @@ enum class PanelControlKind : std::uint8_t {
   kLabel,        // names the control in the next row; Alt moves there
   kCardList,     // a drop-down list: no card, then every card of the deck
   kCheckBox,
-  kCardData,  // one line of text to read and copy, not to edit
-  kTrace,     // the call trace: many lines to read, scrolled both ways
+  kMilliseconds,  // a whole number of milliseconds to type; 0 for none
+  kCardData,      // one line of text to read and copy, not to edit
+  kTrace,         // the call trace: many lines to read, scrolled both ways
   kButton,
 };
 
@@ -41,7 +43,10 @@ enum class PanelPart : std::uint8_t {
 enum class PanelAction : std::uint8_t {
   kNone,
   kPutChosenCard,  // the card list: the chosen card into the field
-  kSetReadFails,   // the check box: switch the "read fails" fault
+  // The simulated encoder's faults, each as its control now says.
+  kSetReadFails,
+  kSetNoAnswer,
+  kSetSlow,
   kSaveTrace,
   kCopyTrace,
   kClearTrace,
@@ -56,6 +61,9 @@ struct PanelControl {
   // text is made at run time (LoadedLibraryText).
   std::string_view text{};
   PanelAction on_activate = PanelAction::kNone;
+  // On the line of the control before it, rather than a line of its own:
+  // the faults side by side keep the panel low.
+  bool beside_previous = false;
 };
 
 // In the order of Tab and of creation: a label right before the control it
@@ -65,7 +73,7 @@ inline constexpr std::array kPanelControls = [] {
   using enum PanelAction;
   constexpr PanelPart kSim = PanelPart::kSimulator;
   constexpr PanelPart kButtons = PanelPart::kButtons;
-  return std::array<PanelControl, 12>{{
+  return std::array<PanelControl, 15>{{
       {.name = "LibraryLabel",
        .kind = kLibraryText,
        .part = PanelPart::kLibrary},
@@ -83,6 +91,17 @@ inline constexpr std::array kPanelControls = [] {
        .part = kSim,
        .text = kReadFailsText,
        .on_activate = kSetReadFails},
+      {.kind = kLabel, .part = kSim, .text = kSlowText},
+      {.name = "SlowMs",
+       .kind = kMilliseconds,
+       .part = kSim,
+       .on_activate = kSetSlow},
+      {.name = "NoAnswer",
+       .kind = kCheckBox,
+       .part = kSim,
+       .text = kNoAnswerText,
+       .on_activate = kSetNoAnswer,
+       .beside_previous = true},
       {.kind = kLabel, .part = kSim, .text = kCardDataText},
       {.name = "FieldCardData", .kind = kCardData, .part = kSim},
       {.kind = kLabel, .part = PanelPart::kTrace, .text = kTraceText},
@@ -110,7 +129,8 @@ class PanelActions {
  public:
   virtual ~PanelActions() = default;
   virtual void PutChosenCard() = 0;  // the card the list now shows
-  virtual void SetReadFails() = 0;   // as the check box now says
+  // The fault that `action` sets, as its control now says.
+  virtual void SetFault(PanelAction action) = 0;
   virtual void SaveTrace() = 0;
   virtual void CopyTrace() = 0;
   virtual void ClearTrace() = 0;
@@ -118,6 +138,18 @@ class PanelActions {
 
 // Calls the member of `actions` that `action` names.
 void Perform(PanelAction action, PanelActions& actions);
+
+// The "slow" field takes up to ten minutes, in steps of half a second.
+inline constexpr int kSlowMaximumMs = 600000;
+inline constexpr int kSlowStepMs = 500;
+
+// What the control whose action is `action` shows of its fault: 1 or 0 for
+// a check box, the milliseconds for "slow".
+int FaultSetting(PanelAction action,
+                 const cardlib::SimulatorControls& controls);
+// Sets that fault to what its control now shows, `setting` as above.
+void ChangeFault(PanelAction action, int setting,
+                 const cardlib::SimulatorControls& controls);
 
 // Beyond this many lines the trace drops its oldest, so a long session
 // cannot grow forever.
@@ -140,12 +172,19 @@ constexpr std::string_view NamingText(std::size_t index) {
                          : kPanelControls.at(label).text;
 }
 
-// The row of the one control of `kind` (a label or a button excepted).
+// The row of the one control of `kind` (a label, a check box or a button
+// excepted).
 constexpr std::size_t RowOf(PanelControlKind kind) {
   for (std::size_t i = 0; i < kPanelControls.size(); ++i) {
     if (kPanelControls.at(i).kind == kind) return i;
   }
   return kNoRow;
+}
+
+// Whether the control in row `index` shares its line with the next.
+constexpr bool SharesItsLine(std::size_t index) {
+  return index + 1 < kPanelControls.size() &&
+         kPanelControls.at(index + 1).beside_previous;
 }
 
 // Only the trace grows with the panel; every other control keeps the size
@@ -158,13 +197,14 @@ namespace internal {
 
 constexpr bool TakesFocus(PanelControlKind kind) {
   using enum PanelControlKind;
-  return kind == kCardList || kind == kCheckBox || kind == kCardData ||
-         kind == kTrace || kind == kButton;
+  return kind == kCardList || kind == kCheckBox || kind == kMilliseconds ||
+         kind == kCardData || kind == kTrace || kind == kButton;
 }
 
 constexpr bool Acts(PanelControlKind kind) {
   using enum PanelControlKind;
-  return kind == kCardList || kind == kCheckBox || kind == kButton;
+  return kind == kCardList || kind == kCheckBox || kind == kMilliseconds ||
+         kind == kButton;
 }
 
 // A name on every control but the labels, and each label right before a
@@ -177,13 +217,29 @@ constexpr bool IsNamedRight(std::size_t i) {
          kPanelControls.at(i + 1).part == row.part;
 }
 
-// One control of each kind but labels and buttons, so a front end may keep
-// one pointer to it; buttons in their own part, and only there.
+// One control of each kind but labels, check boxes and buttons, so a front
+// end may keep one pointer to it; buttons in their own part, and only
+// there.
 constexpr bool IsOfItsKindRight(std::size_t i) {
   using enum PanelControlKind;
   const PanelControl& row = kPanelControls.at(i);
-  return (row.kind == kLabel || row.kind == kButton || RowOf(row.kind) == i) &&
+  return (row.kind == kLabel || row.kind == kCheckBox || row.kind == kButton ||
+          RowOf(row.kind) == i) &&
          (row.kind == kButton) == (row.part == PanelPart::kButtons);
+}
+
+// Only a simulator's check box shares a line, with the control before it
+// (the "slow" field, or a check box), and only two share one.
+constexpr bool IsBesideRight(std::size_t i) {
+  using enum PanelControlKind;
+  const PanelControl& row = kPanelControls.at(i);
+  if (!row.beside_previous) return true;
+  if (i < 1 || row.kind != kCheckBox || row.part != PanelPart::kSimulator) {
+    return false;
+  }
+  const PanelControl& before = kPanelControls.at(i - 1);
+  return before.part == row.part && !before.beside_previous &&
+         (before.kind == kCheckBox || before.kind == kMilliseconds);
 }
 
 // An action exactly where one can happen; no name and no action twice.
@@ -222,7 +278,8 @@ constexpr bool SimulatorFollowsItsGroup() {
 // What the front ends rely on.
 constexpr bool IsWellFormed() {
   for (std::size_t i = 0; i < kPanelControls.size(); ++i) {
-    if (!IsNamedRight(i) || !IsOfItsKindRight(i) || !IsUnique(i)) {
+    if (!IsNamedRight(i) || !IsOfItsKindRight(i) || !IsUnique(i) ||
+        !IsBesideRight(i)) {
       return false;
     }
   }

@@ -18,7 +18,23 @@ struct Sizes {
   int button_width = 0;  // each button
   int buttons = 0;       // all of them side by side
   int field_label = 0;   // the widest label beside a simulator's field
+  // What a simulator's control needs on a line it shares, by row: a check
+  // box its caption and its mark.
+  std::array<int, kPanelControls.size()> own_width{};
+  // The widest line of controls side by side, labels apart.
+  int shared_line = 0;
 };
+
+// On a line it shares, a control's own width: a check box's caption and
+// mark, a field what its numbers need.
+int OwnWidth(const PanelControl& row, const TextMetrics& metrics) {
+  if (row.kind == kCheckBox) {
+    return metrics.text_width(WithoutMnemonic(row.text)) + kCheckBoxMarkWidth;
+  }
+  return std::max(
+      kSharedFieldWidth,
+      metrics.text_width(kSharedFieldWidestText) + kFieldTextPadding);
+}
 
 Sizes SizesFor(const TextMetrics& metrics, bool simulator) {
   Sizes sizes;
@@ -29,7 +45,16 @@ Sizes SizesFor(const TextMetrics& metrics, bool simulator) {
   sizes.check_box = sizes.line + kCheckBoxExtraHeight;
   sizes.button = sizes.line + kButtonExtraHeight;
   int button_count = 0;
-  for (const PanelControl& row : kPanelControls) {
+  int line = 0;
+  for (std::size_t index = 0; index < kPanelControls.size(); ++index) {
+    const PanelControl& row = kPanelControls.at(index);
+    if ((row.beside_previous || SharesItsLine(index)) &&
+        row.part == PanelPart::kSimulator && simulator) {
+      const int width = OwnWidth(row, metrics);
+      sizes.own_width.at(index) = width;
+      line = row.beside_previous ? line + kControlGap + width : width;
+      sizes.shared_line = std::max(sizes.shared_line, line);
+    }
     if (row.kind == kButton) {
       ++button_count;
       sizes.button_width = std::max(
@@ -65,6 +90,31 @@ void Put(PanelPlaces& places, std::size_t row, int left, int top, int width,
   places.at(row) = {left, top, std::max(width, 0), std::max(height, 0)};
 }
 
+// In a row the simulator's fields are a fixed width beside their labels,
+// or as wide as the controls that share a line need.
+int GroupWidthInRow(const Sizes& sizes) {
+  return sizes.field_label + kControlGap +
+         std::max(kFieldWidthInRow, sizes.shared_line) + 2 * kPanelMargin;
+}
+
+// A control's width: its own where the next control shares its line, else
+// `full`, what the line leaves it.
+int LineWidth(std::size_t row, const Sizes& sizes, int full) {
+  return SharesItsLine(row) ? sizes.own_width.at(row) : full;
+}
+
+// The control of `row` right of the one before it and level with it; the
+// last of its line reaches `right`.
+void PlaceBeside(PanelPlaces& places, const Sizes& sizes, std::size_t row,
+                 int right) {
+  const Rect& before = places.at(row - 1);
+  const int height = HeightOf(kPanelControls.at(row).kind, sizes);
+  const int line_height = HeightOf(kPanelControls.at(row - 1).kind, sizes);
+  const int left = before.Right() + kControlGap;
+  Put(places, row, left, before.top + (line_height - height) / 2,
+      LineWidth(row, sizes, right - left), height);
+}
+
 // The buttons side by side, the last ending at `right`.
 void PlaceButtons(PanelPlaces& places, const Sizes& sizes, int right, int top) {
   int left = right - sizes.buttons;
@@ -92,21 +142,25 @@ int PlaceSimulator(PanelPlaces& places, const Sizes& sizes, int left, int top,
     if (kPanelControls.at(row).part != PanelPart::kSimulator) continue;
     if (kind == kGroupBox) group = row;
     if (kind == kGroupBox || kind == kLabel) continue;
+    if (kPanelControls.at(row).beside_previous) {
+      PlaceBeside(places, sizes, row, inner_left + inner);
+      continue;
+    }
+    const int height = HeightOf(kind, sizes);
     if (!first) y += kControlGap;
     first = false;
-    const int height = HeightOf(kind, sizes);
     const int window = kind == kCardList ? height + kOpenListHeight : height;
     const std::size_t label = LabelOf(row);
     if (label == kNoRow) {
-      Put(places, row, inner_left, y, inner, window);
+      Put(places, row, inner_left, y, LineWidth(row, sizes, inner), window);
     } else if (labels_beside) {
       Put(places, label, inner_left, y + (height - sizes.line) / 2,
           sizes.field_label, sizes.line);
-      Put(places, row, field_left, y, field, window);
+      Put(places, row, field_left, y, LineWidth(row, sizes, field), window);
     } else {
       Put(places, label, inner_left, y, inner, sizes.line);
       y += sizes.line + kLabelAboveFieldGap;
-      Put(places, row, inner_left, y, inner, window);
+      Put(places, row, inner_left, y, LineWidth(row, sizes, inner), window);
     }
     y += height;
   }
@@ -146,8 +200,7 @@ PanelPlaces LayOutPanel(Arrangement arrangement, Size client,
     PlaceButtons(places, sizes, kPanelMargin + library_width, buttons_top);
     int x = kPanelMargin + library_width + kPanelMargin;
     if (simulator) {
-      const int group_width =
-          sizes.field_label + kControlGap + kFieldWidthInRow + 2 * kPanelMargin;
+      const int group_width = GroupWidthInRow(sizes);
       PlaceSimulator(places, sizes, x, kPanelMargin, group_width,
                      LabelsBeside(arrangement));
       x += group_width + kPanelMargin;
@@ -189,8 +242,7 @@ Size LaidOutMinimum(Arrangement arrangement, const TextMetrics& metrics,
         kLibraryTextMinimumLinesInRow * sizes.line + kControlGap + sizes.button,
         TraceMinimumHeight(sizes));
     if (simulator) {
-      width += sizes.field_label + kControlGap + kFieldWidthInRow +
-               2 * kPanelMargin + kPanelMargin;
+      width += GroupWidthInRow(sizes) + kPanelMargin;
       height =
           std::max(height, SimulatorHeight(sizes, LabelsBeside(arrangement)));
     }
@@ -200,7 +252,8 @@ Size LaidOutMinimum(Arrangement arrangement, const TextMetrics& metrics,
     int height = kLibraryTextLines * sizes.line + kControlGap +
                  TraceMinimumHeight(sizes) + kControlGap + sizes.button;
     if (simulator) {
-      width = std::max(width, kCardListMinimumWidth + 2 * kPanelMargin);
+      width = std::max({width, kCardListMinimumWidth + 2 * kPanelMargin,
+                        sizes.shared_line + 2 * kPanelMargin});
       height += SimulatorHeight(sizes, LabelsBeside(arrangement)) + kControlGap;
     }
     needed = {width, height};

@@ -44,6 +44,9 @@ inline constexpr int kLabelAboveTraceGap = 3;
 inline constexpr int kOneLineBoxExtraHeight = 8;
 inline constexpr int kButtonExtraHeight = 10;
 inline constexpr int kCheckBoxExtraHeight = 4;
+// What a check box's mark and the space after it add to its caption's
+// width.
+inline constexpr int kCheckBoxMarkWidth = 24;
 // The buttons are equally wide: the widest caption and this padding, and
 // no narrower than the system's usual button.
 inline constexpr int kButtonTextPadding = 24;
@@ -59,6 +62,12 @@ inline constexpr int kLibraryTextMinimumLinesInRow = 2;
 // the simulator's fields, this wide.
 inline constexpr int kLibraryColumnMinimumWidth = 240;
 inline constexpr int kFieldWidthInRow = 220;
+// A field that shares its line with a check box, as "slow" does, is this
+// wide in both arrangements, or as wide as its longest number and the
+// box's border and margins need.
+inline constexpr int kSharedFieldWidth = 90;
+inline constexpr std::string_view kSharedFieldWidestText = "0000000";
+inline constexpr int kFieldTextPadding = 16;
 // The closed card list still shows about this much of an entry: in pixels,
 // or in characters where the toolkit sizes the list itself (Qt).
 inline constexpr int kCardListMinimumWidth = 160;

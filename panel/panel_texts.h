@@ -16,6 +16,9 @@ inline constexpr std::string_view kNoCardText = "无卡[No card]";
 inline constexpr std::string_view kCardInFieldText =
     "感应区的卡[Card in the &field]";
 inline constexpr std::string_view kReadFailsText = "读卡失败[&Read fails]";
+inline constexpr std::string_view kNoAnswerText = "不应答[&No answer]";
+// Every call takes this many milliseconds; 0 for none.
+inline constexpr std::string_view kSlowText = "慢速毫秒[Slo&w, ms]";
 inline constexpr std::string_view kCardDataText = "卡数据[Card data]";
 inline constexpr std::string_view kTraceText = "调用记录[Call &trace]";
 inline constexpr std::string_view kSaveText = "保存[&Save]…";

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
+#include <string>
 #include <utility>
 
 #include "panel/call_trace.h"
@@ -58,6 +59,17 @@ int TextWidth(HWND window, HFONT font, std::string_view utf8) {
 void Move(HWND control, const panel::Rect& place) {
   if (control == nullptr) return;
   MoveWindow(control, place.left, place.top, place.width, place.height, FALSE);
+}
+
+// The number in a field of digits, no more than the "slow" fault takes; a
+// pasted character other than a digit ends it.
+int TypedMilliseconds(const std::wstring& typed) {
+  long long value = 0;
+  for (const wchar_t c : typed) {
+    if (c < L'0' || c > L'9') break;
+    value = std::min<long long>(value * 10 + (c - L'0'), panel::kSlowMaximumMs);
+  }
+  return static_cast<int>(value);
 }
 
 panel::Rect ToRect(const RECT& rect) {
@@ -128,6 +140,9 @@ ControlClass ClassOf(panel::PanelControlKind kind) {
       return {WC_COMBOBOXW, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP};
     case kCheckBox:
       return {L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP};
+    case kMilliseconds:
+      return {L"EDIT", ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP,
+              WS_EX_CLIENTEDGE};
     case kCardData:
       return {L"EDIT", ES_AUTOHSCROLL | ES_READONLY | WS_TABSTOP,
               WS_EX_CLIENTEDGE};
@@ -297,7 +312,6 @@ void EncoderPanel::CreateControls() {
     handles_.at(row) = AddControl(row);
   }
   card_choice_ = handles_.at(panel::RowOf(kCardList));
-  read_fails_ = handles_.at(panel::RowOf(kCheckBox));
   card_data_ = handles_.at(panel::RowOf(kCardData));
   trace_ = handles_.at(panel::RowOf(kTrace));
   if (HWND group = handles_.at(panel::RowOf(kGroupBox))) {
@@ -364,7 +378,10 @@ void EncoderPanel::LayOut() {
     Move(handles_.at(row), places.at(row));
   }
   WidenOpenList();
-  InvalidateRect(handle_, nullptr, TRUE);
+  // The controls were moved without drawing: each draws itself anew where
+  // it now is, and what they left behind goes.
+  RedrawWindow(handle_, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void EncoderPanel::WidenOpenList() {
@@ -464,11 +481,34 @@ HWND EncoderPanel::Control(std::string_view name) const {
 }
 
 void EncoderPanel::OnCall(const cardlib::CallRecord& record) {
+  DropRunningLine();
   // On the simulated encoder every status has a meaning; with the maker's
   // library only the ones the program relies on.
-  std::wstring text = WithCrLf(panel::FormatCallRecord(
+  AppendToTrace(WithCrLf(panel::FormatCallRecord(
       record, clock_.Now(),
-      controls_ ? controls_->Meanings() : cardlib::MeaningSource()));
+      controls_ ? controls_->Meanings() : cardlib::MeaningSource())));
+  // A write or an erase changes the card in the field.
+  if (controls_) RefreshSimulator();
+}
+
+void EncoderPanel::OnUnanswered(std::string_view function, int seconds) {
+  DropRunningLine();
+  const std::wstring line =
+      Widen(panel::FormatRunningCall(function, seconds, clock_.Now()));
+  AppendToTrace(line);
+  // Counted from the end: appending may have dropped the oldest lines.
+  running_from_ = GetWindowTextLengthW(trace_) - static_cast<int>(line.size());
+  if (running_from_ > 0) running_from_ -= 2;  // "\r\n"
+}
+
+void EncoderPanel::DropRunningLine() {
+  if (running_from_ < 0) return;
+  SendMessageW(trace_, EM_SETSEL, static_cast<WPARAM>(running_from_), -1);
+  SendMessageW(trace_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
+  running_from_ = -1;
+}
+
+void EncoderPanel::AppendToTrace(std::wstring text) {
   if (GetWindowTextLengthW(trace_) > 0) text.insert(0, L"\r\n");
   const LRESULT end = GetWindowTextLengthW(trace_);
   SendMessageW(trace_, EM_SETSEL, end, end);
@@ -488,8 +528,6 @@ void EncoderPanel::OnCall(const cardlib::CallRecord& record) {
       static_cast<WPARAM>(SendMessageW(trace_, EM_GETLINECOUNT, 0, 0) - 1), 0);
   SendMessageW(trace_, EM_SETSEL, static_cast<WPARAM>(last_line), last_line);
   SendMessageW(trace_, EM_SCROLLCARET, 0, 0);
-  // A write or an erase changes the card in the field.
-  if (controls_) RefreshSimulator();
 }
 
 void EncoderPanel::SaveTrace() {
@@ -524,7 +562,10 @@ void EncoderPanel::CopyTrace() {
   CloseClipboard();
 }
 
-void EncoderPanel::ClearTrace() { SetWindowTextW(trace_, L""); }
+void EncoderPanel::ClearTrace() {
+  SetWindowTextW(trace_, L"");
+  running_from_ = -1;
+}
 
 void EncoderPanel::PutChosenCard() {
   const LRESULT row = SendMessageW(card_choice_, CB_GETCURSEL, 0, 0);
@@ -534,13 +575,38 @@ void EncoderPanel::PutChosenCard() {
   RefreshSimulator();
 }
 
-void EncoderPanel::SetReadFails() {
-  controls_->SetReadFails(SendMessageW(read_fails_, BM_GETCHECK, 0, 0) ==
-                          BST_CHECKED);
+void EncoderPanel::SetFault(panel::PanelAction action) {
+  for (std::size_t row = 0; row < panel::kPanelControls.size(); ++row) {
+    const panel::PanelControl& described = panel::kPanelControls.at(row);
+    if (described.on_activate != action) continue;
+    HWND control = handles_.at(row);
+    const int setting =
+        described.kind == panel::PanelControlKind::kMilliseconds
+            ? TypedMilliseconds(WindowText(control))
+            : static_cast<int>(SendMessageW(control, BM_GETCHECK, 0, 0) ==
+                               BST_CHECKED);
+    panel::ChangeFault(action, setting, *controls_);
+  }
   RefreshSimulator();
 }
 
+void EncoderPanel::ShowFaults() {
+  for (std::size_t row = 0; row < panel::kPanelControls.size(); ++row) {
+    const panel::PanelControl& described = panel::kPanelControls.at(row);
+    HWND control = handles_.at(row);
+    const int setting = panel::FaultSetting(described.on_activate, *controls_);
+    if (described.kind == panel::PanelControlKind::kCheckBox) {
+      SendMessageW(control, BM_SETCHECK,
+                   setting != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
+    } else if (described.kind == panel::PanelControlKind::kMilliseconds &&
+               GetFocus() != control) {
+      SetWindowTextW(control, std::to_wstring(setting).c_str());
+    }
+  }
+}
+
 void EncoderPanel::RefreshSimulator() {
+  if (!controls_) return;
   // Each card under its deck name and as what it is now, so a card written
   // or erased in this run shows as such wherever it lies. A combo box item
   // changes its text only by being put in anew.
@@ -571,8 +637,7 @@ void EncoderPanel::RefreshSimulator() {
   const int in_field = controls_->CardInField();
   SendMessageW(card_choice_, CB_SETCURSEL,
                static_cast<WPARAM>(in_field == kNoCard ? 0 : in_field + 1), 0);
-  SendMessageW(read_fails_, BM_SETCHECK,
-               controls_->ReadFails() ? BST_CHECKED : BST_UNCHECKED, 0);
+  ShowFaults();
   const std::wstring data = in_field == kNoCard
                                 ? std::wstring()
                                 : Widen(controls_->CardData(in_field));
@@ -583,10 +648,14 @@ void EncoderPanel::OnCommand(HWND control, WORD code) {
   for (std::size_t row = 0; row < handles_.size(); ++row) {
     if (control == nullptr || handles_.at(row) != control) continue;
     const panel::PanelControl& described = panel::kPanelControls.at(row);
-    // A list acts when its choice changes, a box or button when clicked.
-    const WORD acting_code =
-        described.kind == panel::PanelControlKind::kCardList ? CBN_SELCHANGE
-                                                             : BN_CLICKED;
+    // A list acts when its choice changes, a number once typed (the
+    // operator leaves it; Enter, below), a box or button when clicked.
+    WORD acting_code = BN_CLICKED;
+    if (described.kind == panel::PanelControlKind::kCardList) {
+      acting_code = CBN_SELCHANGE;
+    } else if (described.kind == panel::PanelControlKind::kMilliseconds) {
+      acting_code = EN_KILLFOCUS;
+    }
     if (code == acting_code) panel::Perform(described.on_activate, *this);
     return;
   }
@@ -613,6 +682,11 @@ LRESULT EncoderPanel::HandleMessage(UINT message, WPARAM wparam,
     case WM_COMMAND:
       if (lparam == 0 && LOWORD(wparam) == IDCANCEL) {
         ShowWindow(handle_, SW_HIDE);
+        return 0;
+      }
+      // Enter sets the number being typed, as leaving the box does.
+      if (lparam == 0 && LOWORD(wparam) == IDOK) {
+        OnCommand(GetFocus(), EN_KILLFOCUS);
         return 0;
       }
       OnCommand(reinterpret_cast<HWND>(lparam), HIWORD(wparam));

@@ -1,7 +1,7 @@
 // The encoder panel over plain Win32: a second window beside the main one
 // that shows which library is loaded, every call the program made into it
 // with what went in and what came back, and, on the simulated encoder,
-// which card lies in the field and whether reading fails. What it shows and
+// which card lies in the field and which faults are on. What it shows and
 // where it goes come from the toolkit-free panel code, its controls and
 // their places from the panel's description; this class only owns them.
 #ifndef WIN32_ENCODER_PANEL_H_
@@ -45,6 +45,8 @@ class EncoderPanel : public cardlib::CallObserver, private panel::PanelActions {
 
   // cardlib::CallObserver
   void OnCall(const cardlib::CallRecord& record) override;
+  // The trace's last line shows the call as running until it answers.
+  void OnUnanswered(std::string_view function, int seconds) override;
 
   HWND Handle() const { return handle_; }
   // The control of that name in the panel's description; nullptr when the
@@ -68,6 +70,11 @@ class EncoderPanel : public cardlib::CallObserver, private panel::PanelActions {
   // What the trace shows, as UTF-8 with "\n" line ends: the formatter's
   // own text.
   std::string TraceText() const;
+
+  // Re-reads the simulated encoder: the card in the field and its string,
+  // each deck card as it is now and the faults. After calls of other
+  // programs.
+  void RefreshSimulator();
 
   // Asks where to save the trace; an empty answer saves nothing. The
   // system's save dialog unless a test puts its own answer here.
@@ -93,9 +100,14 @@ class EncoderPanel : public cardlib::CallObserver, private panel::PanelActions {
   void CopyTrace() override;
   void ClearTrace() override;
   void PutChosenCard() override;
-  void SetReadFails() override;
-  // Re-reads the simulated encoder: the card in the field and its string.
-  void RefreshSimulator();
+  void SetFault(panel::PanelAction action) override;
+  // The faults as the simulated encoder has them, "slow" but while the
+  // operator types into it.
+  void ShowFaults();
+  // `text` as the trace's newest lines, in view from their start.
+  void AppendToTrace(std::wstring text);
+  // Takes the line of a call still running off the trace, if there is one.
+  void DropRunningLine();
   void WidenOpenList();
 
   cardlib::CardLibrary& library_;
@@ -118,9 +130,11 @@ class EncoderPanel : public cardlib::CallObserver, private panel::PanelActions {
   // By row of the description; nullptr where the panel has no such control.
   std::array<HWND, panel::kPanelControls.size()> handles_{};
   HWND card_choice_ = nullptr;
-  HWND read_fails_ = nullptr;
   HWND card_data_ = nullptr;
   HWND trace_ = nullptr;
+  // Where the line of a call still running starts, its line break before
+  // it included; -1 when the trace has none.
+  int running_from_ = -1;
 };
 
 // The panel as the program and its tests attach it: watching `library`,

@@ -1,6 +1,6 @@
 // The encoder panel beside the window: the trace of every library call, and
-// on the simulated encoder the card in the field and the read fault, each
-// of which must lead the main window's buttons to the outcome the operator
+// on the simulated encoder the card in the field and the faults, each of
+// which must lead the main window's buttons to the outcome the operator
 // expects.
 #include "app/encoder_panel.h"
 
@@ -20,6 +20,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,9 +41,14 @@ namespace {
 
 const platform::LocalDateTime kNow{2025, 1, 24, 9, 15, 42, 0};
 
+// The simulated encoder's faults, as the panel's controls set them.
+enum class Fault { kReadFails, kSlow, kNoAnswer };
+
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(Fault)
 
 class EncoderPanelTest : public QObject {
   Q_OBJECT
@@ -149,6 +155,36 @@ class EncoderPanelTest : public QObject {
              reports_.reports[0].text.c_str());
   }
 
+  void FaultControlsSetTheFaultAndShowItSetElsewhere_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<int>("on");  // the setting that switches it on
+    QTest::newRow("read fails") << "ReadFails" << Fault::kReadFails << 1;
+    QTest::newRow("slow") << "SlowMs" << Fault::kSlow << 2500;
+    QTest::newRow("no answer") << "NoAnswer" << Fault::kNoAnswer << 1;
+  }
+  void FaultControlsSetTheFaultAndShowItSetElsewhere() {
+    QFETCH(QString, control);
+    QFETCH(Fault, fault);
+    QFETCH(int, on);
+    BuildOnSimulator();
+    auto* widget = panel_->findChild<QWidget*>(control);
+    QVERIFY(widget != nullptr);
+    // The operator switches it on in the panel, then off again.
+    for (const int setting : {on, 0}) {
+      Operate(widget, setting);
+      QCOMPARE(FaultNow(fault), setting);
+      QCOMPARE(Shown(widget), setting);
+    }
+    // `quabel sim` or the monitor switches it: the panel shows it once it
+    // refreshes.
+    for (const int setting : {on, 0}) {
+      SetElsewhere(fault, setting);
+      panel_->RefreshSimulator();
+      QCOMPARE(Shown(widget), setting);
+    }
+  }
+
   void SimulatorStatusesCarryTheirMeaning() {
     BuildOnSimulator();
     // Before the port is open the simulated encoder refuses with its own
@@ -195,8 +231,9 @@ class EncoderPanelTest : public QObject {
     }
     named.sort();
     QCOMPARE(named, (QStringList{"CardChoice", "ClearTrace", "CopyTrace",
-                                 "FieldCardData", "LibraryLabel", "ReadFails",
-                                 "SaveTrace", "SimulatorGroup", "Trace"}));
+                                 "FieldCardData", "LibraryLabel", "NoAnswer",
+                                 "ReadFails", "SaveTrace", "SimulatorGroup",
+                                 "SlowMs", "Trace"}));
   }
 
   void StartsBesideTheCentredMainWindowWithoutCoveringIt() {
@@ -436,6 +473,52 @@ class EncoderPanelTest : public QObject {
     auto* button = window_->findChild<QPushButton*>(name);
     QVERIFY2(button != nullptr, name);
     QTest::mouseClick(button, Qt::LeftButton);
+  }
+
+  // As the operator does: a click on a check box that does not show
+  // `setting` yet, or the milliseconds typed and Enter.
+  static void Operate(QWidget* control, int setting) {
+    if (auto* box = qobject_cast<QCheckBox*>(control)) {
+      if (box->isChecked() != (setting != 0)) box->click();
+      return;
+    }
+    auto* milliseconds = qobject_cast<QSpinBox*>(control);
+    milliseconds->selectAll();
+    QTest::keyClicks(milliseconds, QString::number(setting));
+    QTest::keyClick(milliseconds, Qt::Key_Return);
+  }
+
+  static int Shown(const QWidget* control) {
+    if (const auto* box = qobject_cast<const QCheckBox*>(control)) {
+      return box->isChecked() ? 1 : 0;
+    }
+    return qobject_cast<const QSpinBox*>(control)->value();
+  }
+
+  int FaultNow(Fault fault) const {
+    switch (fault) {
+      case Fault::kReadFails:
+        return controls_->ReadFails() ? 1 : 0;
+      case Fault::kSlow:
+        return controls_->Slow();
+      case Fault::kNoAnswer:
+        return controls_->NoAnswer() ? 1 : 0;
+    }
+    return -1;
+  }
+
+  void SetElsewhere(Fault fault, int setting) const {
+    switch (fault) {
+      case Fault::kReadFails:
+        controls_->SetReadFails(setting != 0);
+        break;
+      case Fault::kSlow:
+        controls_->SetSlow(setting);
+        break;
+      case Fault::kNoAnswer:
+        controls_->SetNoAnswer(setting != 0);
+        break;
+    }
   }
 
   app_test::FixedClock clock_{kNow};

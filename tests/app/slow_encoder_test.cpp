@@ -4,6 +4,7 @@
 // runs, says which call has not answered after two seconds, and goes on
 // exactly as without the fault once the call answers.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -185,6 +186,35 @@ class SlowEncoderTest : public QObject {
              qPrintable(running_line));
     QCOMPARE(box, version_box_);
     QVERIFY(window_->findChild<QLabel*>("UnansweredNote") == nullptr);
+    QVERIFY(!panel_->TraceText().contains(QStringLiteral("running")));
+  }
+
+  // The panel's own controls still work while the call hangs: the operator
+  // clears "no answer" there, and the call answers.
+  void ClearingNoAnswerInThePanelLetsTheHungCallReturn() {
+    controls_->SetNoAnswer(true);
+    panel_->RefreshSimulator();
+    auto* no_answer = panel_->findChild<QCheckBox*>("NoAnswer");
+    QVERIFY(no_answer != nullptr && no_answer->isChecked());
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    bool running = false;
+    bool cleared_in_panel = false;
+    const SeenBox box = ClickAndAnswer("BitBtn6", [&] {
+      running = QTest::qWaitFor(
+          [&] {
+            return panel_->TraceText().section('\n', -1).contains(
+                QStringLiteral("  GetDLLVersion  running: no answer for "));
+          },
+          10000);
+      QTest::mouseClick(no_answer, Qt::LeftButton);
+      cleared_in_panel = !controls_->NoAnswer();
+      // Lets the call go whatever happened, so the test ends either way.
+      controls_->SetNoAnswer(false);
+    });
+    QVERIFY(running);
+    QVERIFY(cleared_in_panel);
+    QVERIFY(!no_answer->isChecked());
+    QCOMPARE(box, version_box_);
     QVERIFY(!panel_->TraceText().contains(QStringLiteral("running")));
   }
 

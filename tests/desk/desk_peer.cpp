@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "abi/quabel.h"
@@ -68,6 +69,30 @@ std::string Hold(const std::string& hex) {
   return "0 held";
 }
 
+// A read the "no answer" fault holds on a thread of its own, and the fault
+// cleared from this same program meanwhile, as a tester does from the
+// demo's panel.
+class HeldRead {
+ public:
+  void Start() {
+    QuabelSim_SetNoAnswer(1);
+    reader_ = std::thread([this] { status_ = ReadCard(kPort, card_.data()); });
+  }
+  // The read's status once it returns.
+  int Release() {
+    QuabelSim_SetNoAnswer(0);
+    reader_.join();
+    return status_;
+  }
+
+ private:
+  std::thread reader_;
+  std::array<char, QUABEL_CARD_DATA_BUFFER_SIZE> card_{};
+  int status_ = QUABEL_SIM_NOT_CONNECTED;
+};
+
+HeldRead held_read;
+
 std::string Answer(const std::string& line) {
   std::istringstream words(line);
   std::string command;
@@ -100,6 +125,11 @@ std::string Answer(const std::string& line) {
     }
   } else if (command == "put") {
     status = QuabelSim_PutCard(std::stoi(argument));
+  } else if (command == "hold-read") {
+    held_read.Start();
+    status = QUABEL_OK;
+  } else if (command == "release-read") {
+    status = held_read.Release();
   }
   return std::to_string(status) + " " + text.data();
 }

@@ -35,6 +35,12 @@ def command(program, *args):
     return [*EMULATOR, program, *args]
 
 
+def stop(process):
+    """Asks a program to end, as a user or a CI job does."""
+    # Wine turns SIGINT into the console's Ctrl+C.
+    process.send_signal(signal.SIGINT if EMULATOR else signal.SIGTERM)
+
+
 def check(condition, what):
     if not condition:
         raise AssertionError(what)
@@ -124,9 +130,7 @@ class Host:
 
     def stop(self):
         if self.process.poll() is None:
-            # Wine turns SIGINT into the console's Ctrl+C.
-            self.process.send_signal(signal.SIGINT if EMULATOR else
-                                     signal.SIGTERM)
+            stop(self.process)
             _, rest = self.process.communicate(timeout=PATIENCE)
             self.log += rest.decode("utf-8")
             check(self.process.returncode == 0,
@@ -237,6 +241,59 @@ def second_host(desk):
     check(peer.ask("open")[0] == 0, "the first host still serves")
 
 
+def held_call(desk):
+    host = desk.serve()
+    peer = desk.peer()
+    check(peer.ask("open")[0] == 0, "the peer opens the port")
+    check(peer.ask("hold-read")[0] == 0, "the peer's read starts")
+    host.wait_for_log(f"holds ReadCard of process {peer.pid}")
+    check(peer.ask("release-read")[0] == 0,
+          "a fault cleared by the program whose call it holds lets the call "
+          "return")
+
+
+def watch(desk):
+    host = desk.serve()
+    watcher = subprocess.Popen(command(QUABEL, "watch", "--json"),
+                               env=desk.env,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               bufsize=0)
+    try:
+        joined = read_line(watcher.stderr, "quabel watch")
+        check(f"(host process {host.pid})" in joined,
+              f"the watch names the host's process: {joined!r}")
+        peer = desk.peer()
+        check(peer.ask("open")[0] == 0 and peer.ask("read")[0] == 0,
+              "the peer reads through the host")
+        check(desk.quabel("sim", "put", "1")[0] == 0, "quabel sim put 1")
+        check(desk.quabel("read")[0] == 0, "quabel reads")
+        calls = [json.loads(read_line(watcher.stdout, "a watched call"))
+                 for _ in range(4)]
+        seen = [(call["function"], call["pid"], call["program"])
+                for call in calls]
+        pid = peer.pid
+        check(seen[:2] == [("initializeUSB", pid, "desk_peer"),
+                           ("ReadCard", pid, "desk_peer")],
+              f"the watch prints the peer's calls: {seen}")
+        check([name for name, _, program in seen[2:]] ==
+              ["initializeUSB", "ReadCard"] and seen[2][2] == "quabel",
+              f"then quabel's, and no control function: {seen}")
+        check(calls[1]["outputs"]["cardHexStr"]["text"] !=
+              calls[3]["outputs"]["cardHexStr"]["text"] and
+              [call["seq"] for call in calls] == [1, 2, 3, 4],
+              f"each call with its outputs, numbered: {calls}")
+        stop(watcher)
+        check(watcher.wait(timeout=PATIENCE) == 0, "the watch ends when stopped")
+        check(peer.ask("read")[0] == 0,
+              "a watch gone costs the others nothing")
+    finally:
+        if watcher.poll() is None:
+            watcher.kill()
+            watcher.wait(timeout=PATIENCE)
+        watcher.stdout.close()
+        watcher.stderr.close()
+
+
 def named_absent(desk):
     named = desk.peer()
     check(named.ask("open")[0] == NOT_CONNECTED,
@@ -275,7 +332,7 @@ READ = frame(3, 0, b"ReadCard", [number(1), buffer(129)])
 BAD_FRAMES = [
     ("not a frame", b"GET / HTTP/1.1\r\n\r\n", "not a desk frame"),
     ("another version", frame(1, version=2), "protocol version 2"),
-    ("unknown kind", frame(9), "unknown message kind 9"),
+    ("unknown kind", frame(99), "unknown message kind 99"),
     ("reserved bytes", frame(1, reserved=b"\1\0"), "reserved header bytes"),
     ("oversized", frame(1, length=1 << 20)[:12], "frame of 1048576 bytes"),
     ("call before hello", READ, "no hello first"),
@@ -310,6 +367,7 @@ BAD_FRAMES = [
      "QuabelSim_CardName with arguments that do not fit it"),
     ("hello twice", HELLO + HELLO, "a message out of order"),
     ("a reply from a program", HELLO + frame(4), "a message out of order"),
+    ("a served call from a program", HELLO + frame(9), "a message out of order"),
 ]
 
 
@@ -333,7 +391,7 @@ def bad_frames(desk):
 
 STORIES = {"shared": shared, "private": private, "restart": restart,
            "second-host": second_host, "named-absent": named_absent,
-           "bad-frames": bad_frames}
+           "bad-frames": bad_frames, "held-call": held_call, "watch": watch}
 
 if __name__ == "__main__":
     if EMULATOR:

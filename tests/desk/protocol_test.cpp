@@ -233,6 +233,78 @@ TEST(CheckRecord, RefusesRecordsThatDoNotFit) {
   }
 }
 
+// What a host shows a watching monitor: a GuestCard, the longest of the
+// nine, crosses whole with who made it and what came out.
+WatchedCall GuestCardWatched() {
+  return {4242,
+          "my_desk",
+          true,
+          1765800000123456,
+          {quabel::FunctionId::GuestCard,
+           0,
+           1500,
+           9,
+           2,
+           {Value::Number(1), Value::Number(12345), Value::Number(0),
+            Value::Number(1), Value::Number(0), Value::Number(0),
+            Value::Text("2026-12-15 12:00:00"), Value::Text("2606151200"),
+            Value::Text("中文"), Value::Buffer(QUABEL_TEXT_BUFFER_SIZE)}},
+          {Value::Buffer(QUABEL_TEXT_BUFFER_SIZE, "A5B6")}};
+}
+
+TEST(CheckServed, TakesBackWhatTheHostSent) {
+  const WatchedCall sent = GuestCardWatched();
+  const std::optional<Message> message = ServedMessage(sent);
+  ASSERT_TRUE(message.has_value());
+  FrameReader reader;
+  reader.Feed(Encode(*message));
+  auto next = reader.Next();
+  ASSERT_TRUE(std::holds_alternative<Message>(next));
+  const auto checked = CheckServed(std::get<Message>(next));
+  ASSERT_TRUE(std::holds_alternative<WatchedCall>(checked))
+      << std::get<Malformed>(checked).reason;
+  const WatchedCall& got = std::get<WatchedCall>(checked);
+  EXPECT_EQ(got.pid, 4242);
+  EXPECT_EQ(got.program, "my_desk");
+  EXPECT_TRUE(got.through_spy);
+  EXPECT_EQ(got.started_us, sent.started_us);
+  EXPECT_EQ(got.call.function, quabel::FunctionId::GuestCard);
+  EXPECT_EQ(got.call.duration_us, 1500U);
+  EXPECT_EQ(got.call.thread_id, 9U);
+  EXPECT_EQ(got.call.dropped, 2U);
+  EXPECT_EQ(got.call.arguments, sent.call.arguments);
+  EXPECT_EQ(got.outputs, sent.outputs);
+}
+
+TEST(CheckServed, RefusesCallsThatDoNotFit) {
+  const Message good = *ServedMessage(GuestCardWatched());
+  Message no_outputs = good;
+  no_outputs.values.pop_back();
+  Message late = good;
+  late.values[5] = Value::Text("99999999999999999999");
+  Message flags = good;
+  flags.values[4] = Value::Number(2);
+  Message short_message = good;
+  short_message.values.resize(6);
+  Message wrong_argument = good;
+  wrong_argument.values[7] = Value::Text("1");
+  const struct {
+    const Message& message;
+    const char* reason;
+  } rows[] = {
+      {no_outputs, "output cardHexStr of the wrong kind or size"},
+      {late, "a served call's fields of the wrong kind"},
+      {flags, "a served call's fields of the wrong kind"},
+      {short_message, "a served call without its fields"},
+      {wrong_argument, "GuestCard: argument port of the wrong kind or size"},
+      {ReadCardCall(), "not a call"}};
+  for (const auto& row : rows) {
+    const auto checked = CheckServed(row.message);
+    ASSERT_TRUE(std::holds_alternative<Malformed>(checked)) << row.reason;
+    EXPECT_EQ(std::get<Malformed>(checked).reason, row.reason);
+  }
+}
+
 TEST(Controls, CrossWithTheirOutputsCutToTheCallersBuffer) {
   Controls host;
   std::array<char, 6> small{};

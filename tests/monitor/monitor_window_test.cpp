@@ -14,14 +14,18 @@
 #include <QtTest>
 #include <array>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <variant>
 
 #include "abi/quabel.h"
 #include "abi/quabel_calls.h"
+#include "cardlib/library_loader.h"
+#include "cardlib/simulator_controls.h"
 #include "desk/channel.h"
 #include "desk/client.h"
 #include "desk/host.h"
+#include "monitor/host_watch.h"
 #include "monitor/monitor_feed.h"
 #include "monitor/monitor_texts.h"
 #include "spy/monitor_sink.h"
@@ -38,6 +42,7 @@ class MonitorWindowTest : public QObject {
   void savesTheShownCallsAsJsonLines();
   void spyRecordsShowAsCallsIntoTheMakersLibrary();
   void slowAndNoAnswerReachTheEncoder();
+  void aSecondMonitorWatchesTheHostsCalls();
 
  private:
   template <typename T>
@@ -69,6 +74,29 @@ class MonitorWindowTest : public QObject {
   std::unique_ptr<desk::Client> client_;
 };
 
+namespace {
+
+// The simulated encoder's control functions as the window uses them,
+// joined to the test's host: loaded once, as a program loads it.
+const cardlib::SimulatorControls& Controls(const std::string& host_name) {
+  static const cardlib::LoadResult loaded = [&] {
+    qputenv("QUABEL_ENCODER", QByteArray::fromStdString(host_name));
+    return cardlib::LoadCardLibrary();
+  }();
+  static const std::optional<cardlib::SimulatorControls> controls =
+      cardlib::SimulatorControls::Find([](const char* name) {
+        return loaded.library ? loaded.library->FindSymbol(name) : nullptr;
+      });
+  if (!controls) qFatal("the simulated encoder is not beside the test");
+  return *controls;
+}
+
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
 void MonitorWindowTest::init() {
   // A runtime folder and a host name of this test's own.
   runtime_ = std::make_unique<QTemporaryDir>();
@@ -84,7 +112,8 @@ void MonitorWindowTest::init() {
                : "");
   host_ = std::move(std::get<std::unique_ptr<desk::Host>>(started));
   serving_ = std::thread([this] { host_->Run(); });
-  window_ = std::make_unique<app::MonitorWindow>(*host_, *feed_, name);
+  window_ = std::make_unique<app::MonitorWindow>(Controls(name), *feed_, name,
+                                                 host_->socket_path());
   window_->show();
   client_ = std::make_unique<desk::Client>(
       desk::EncoderChoice{desk::EncoderChoice::Mode::kNamed, name});
@@ -92,8 +121,10 @@ void MonitorWindowTest::init() {
 
 void MonitorWindowTest::cleanup() {
   client_.reset();
-  host_->Stop();
-  serving_.join();
+  if (serving_.joinable()) {
+    host_->Stop();
+    serving_.join();
+  }
   window_.reset();
   host_.reset();
   feed_.reset();
@@ -207,6 +238,42 @@ void MonitorWindowTest::slowAndNoAnswerReachTheEncoder() {
   QCOMPARE(ask("QuabelSim_NoAnswer"), 1);
   no_answer->setChecked(false);
   QCOMPARE(ask("QuabelSim_NoAnswer"), 0);
+}
+
+// A second monitor for the same name shows the host's calls as they are
+// served, says whose host it watches, and that none serves once it stops.
+void MonitorWindowTest::aSecondMonitorWatchesTheHostsCalls() {
+  monitor::MonitorFeed watched;
+  app::MonitorWindow second(Controls(name_), watched, name_, "");
+  std::optional<monitor::HostWatch> watch;
+  watch.emplace(name_, watched, [&second](std::optional<std::int32_t> pid) {
+    QMetaObject::invokeMethod(
+        &second, "ShowPlace", Qt::QueuedConnection,
+        Q_ARG(QString,
+              pid ? Text(monitor::kWatchingText) + QString::number(*pid)
+                  : Text(monitor::kNoHostText)));
+  });
+  auto* place = second.findChild<QLabel*>(QStringLiteral("HostPlace"));
+  const QString watching = Text(monitor::kWatchingText) +
+                           QString::number(QCoreApplication::applicationPid());
+  QTRY_COMPARE(place->text(), watching);
+
+  QCOMPARE(Open(), 0);
+  auto* calls = second.findChild<QTableWidget*>(QStringLiteral("Calls"));
+  QTRY_COMPARE(calls->rowCount(), 1);
+  QCOMPARE(calls->item(0, 3)->text(), QStringLiteral("initializeUSB"));
+  QCOMPARE(calls->item(0, 1)->text(),
+           QString::number(QCoreApplication::applicationPid()));
+  // Its faults column sets the one encoder.
+  auto* no_answer = second.findChild<QCheckBox*>(QStringLiteral("NoAnswer"));
+  no_answer->setChecked(true);
+  QCOMPARE(client_->Control("QuabelSim_NoAnswer", {}).value_or(-1), 1);
+  no_answer->setChecked(false);
+
+  host_->Stop();
+  serving_.join();
+  QTRY_COMPARE(place->text(), Text(monitor::kNoHostText));
+  watch.reset();
 }
 
 QTEST_MAIN(MonitorWindowTest)

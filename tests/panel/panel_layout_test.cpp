@@ -143,6 +143,31 @@ TEST_P(PanelLayoutTest, LabelsStandBesideTheirFieldsInARowAndAboveInAColumn) {
   }
 }
 
+// A control on the line of the one before it stands right of it, level
+// with it, and wide enough for its caption.
+TEST_P(PanelLayoutTest, ControlsThatShareALineStandSideBySide) {
+  const LayoutCase& c = GetParam();
+  const TextMetrics metrics = MetricsOf(c);
+  const PanelPlaces places = LayOutPanel(
+      c.arrangement, LaidOutMinimum(c.arrangement, metrics, c.simulator),
+      metrics, c.simulator);
+  int shared = 0;
+  for (std::size_t row = 1; row < places.size(); ++row) {
+    const PanelControl& control = kPanelControls.at(row);
+    if (!control.beside_previous || places.at(row) == Rect{}) continue;
+    SCOPED_TRACE(NameOf(row));
+    ++shared;
+    const Rect place = places.at(row);
+    const Rect before = Covered(row - 1, places.at(row - 1));
+    EXPECT_GE(place.left, before.Right() + kControlGap);
+    EXPECT_NEAR(place.top + place.height / 2, before.top + before.height / 2,
+                1);
+    EXPECT_GE(place.width, metrics.text_width(WithoutMnemonic(control.text)) +
+                               kCheckBoxMarkWidth);
+  }
+  EXPECT_EQ(shared > 0, c.simulator);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     ArrangementsAndFonts, PanelLayoutTest,
     testing::Values(

@@ -1,13 +1,16 @@
 // The encoder panel over Win32 on the real simulated encoder (Quabel.DLL of
 // this build): the trace of a walk through the main window's buttons, the
-// card in the field and the read fault reaching their reports, Copy, Save,
-// and the keys that show and hide the panel.
+// card in the field and the faults reaching their reports or set from
+// elsewhere, Copy, Save, and the keys that show and hide the panel.
 #include "win32/encoder_panel.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -23,6 +26,7 @@
 #include "platform/wide_text.h"
 #include "tests/fixtures/fake_card_library.h"
 #include "tests/fixtures/recording_ui.h"
+#include "tests/win32/screen_pixels.h"
 #include "win32/main_window.h"
 
 namespace {
@@ -300,6 +304,69 @@ TEST_F(Win32EncoderPanelTest, DeckCardsAndTheReadFaultReachTheirReports) {
   }
 }
 
+// What the panel shows of a fault: 1 or 0 for a check box, the
+// milliseconds for "slow".
+int Shown(HWND control) {
+  if ((SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON) != 0) {
+    return SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+  }
+  return std::stoi(TextOf(control));
+}
+
+TEST_F(Win32EncoderPanelTest, FaultControlsSetTheFaultAndShowItSetElsewhere) {
+  using Controls = cardlib::SimulatorControls;
+  struct Case {
+    const char* control;
+    int on;  // the setting that switches it on
+    int (*now)(const Controls&);
+    void (*set_elsewhere)(const Controls&, int setting);
+  };
+  const Case cases[] = {
+      {"ReadFails", 1, [](const Controls& c) { return int{c.ReadFails()}; },
+       [](const Controls& c, int on) { c.SetReadFails(on != 0); }},
+      {"SlowMs", 2500, [](const Controls& c) { return c.Slow(); },
+       [](const Controls& c, int ms) { c.SetSlow(ms); }},
+      {"NoAnswer", 1, [](const Controls& c) { return int{c.NoAnswer()}; },
+       [](const Controls& c, int on) { c.SetNoAnswer(on != 0); }},
+  };
+  BuildOnSimulator();
+  panel_->ShowOnRequest(window_->Handle());
+  HWND trace = PanelControl("Trace");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    HWND control = PanelControl(c.control);
+    // The operator switches it on in the panel, then off again: a click on
+    // a box, or the number typed and Enter, or typed and the box left.
+    for (const int setting : {c.on, 0}) {
+      if (c.on == 1) {
+        if (Shown(control) != setting) SendMessageW(control, BM_CLICK, 0, 0);
+      } else {
+        SetFocus(control);
+        SendMessageW(control, EM_SETSEL, 0, -1);
+        for (const wchar_t digit : std::to_wstring(setting)) {
+          SendMessageW(control, WM_CHAR, digit, 0);
+        }
+        if (setting != 0) {
+          EXPECT_TRUE(panel_->HandleKey(KeyDown(control, VK_RETURN),
+                                        window_->Handle()));
+        } else {
+          SetFocus(trace);
+        }
+      }
+      EXPECT_EQ(c.now(*controls_), setting);
+      EXPECT_EQ(Shown(control), setting);
+    }
+    // `quabel sim` or the monitor switches it: the panel shows it once it
+    // refreshes.
+    SetFocus(trace);
+    for (const int setting : {c.on, 0}) {
+      c.set_elsewhere(*controls_, setting);
+      panel_->RefreshSimulator();
+      EXPECT_EQ(Shown(control), setting);
+    }
+  }
+}
+
 TEST_F(Win32EncoderPanelTest, ErasedCardShowsWhatItIsNowBesideItsDeckName) {
   BuildOnSimulator();
   HWND choice = PanelControl("CardChoice");
@@ -473,8 +540,8 @@ TEST_F(Win32EncoderPanelTest, ControlsDoNotOverlapAtTheSmallestSize) {
   EXPECT_GE(client.bottom, panel::kMinimumClientSizes.column.height);
   std::vector<std::pair<std::string_view, RECT>> placed;
   for (std::string_view name :
-       {"LibraryLabel", "CardChoice", "ReadFails", "FieldCardData", "Trace",
-        "SaveTrace", "CopyTrace", "ClearTrace"}) {
+       {"LibraryLabel", "CardChoice", "ReadFails", "SlowMs", "NoAnswer",
+        "FieldCardData", "Trace", "SaveTrace", "CopyTrace", "ClearTrace"}) {
     SCOPED_TRACE(std::string(name));
     RECT rect{};
     GetWindowRect(PanelControl(name), &rect);
@@ -492,6 +559,47 @@ TEST_F(Win32EncoderPanelTest, ControlsDoNotOverlapAtTheSmallestSize) {
     }
     placed.emplace_back(name, rect);
   }
+}
+
+// From a column beside the main window to a row below it: every control is
+// drawn where it now is, and nothing stays where one was.
+TEST_F(Win32EncoderPanelTest, RearrangedPanelIsDrawnAnew) {
+  BuildOnSimulator();
+  ASSERT_TRUE(panel_->ShowAtStart(window_->Handle()));
+  ASSERT_EQ(panel_->arrangement(), panel::Arrangement::kColumn);
+  DrainMessages();
+  // The main window at the top of the screen leaves the most room below.
+  RECT main{};
+  GetWindowRect(window_->Handle(), &main);
+  SetWindowPos(window_->Handle(), nullptr, main.left, 0, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  panel_->ShowOnRequest(window_->Handle());
+  ASSERT_EQ(panel_->arrangement(), panel::Arrangement::kRow);
+
+  // The lower half of the library's text, above the buttons: the column's
+  // simulator controls and trace were drawn there, and only the face is
+  // left now.
+  RECT empty{};
+  GetWindowRect(PanelControl("LibraryLabel"), &empty);
+  empty.top = (empty.top + empty.bottom) / 2;
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  const std::uint32_t face_pixel =
+      (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
+  const auto only_face = [&] {
+    const std::vector<std::uint32_t> pixels = win32_test::OnScreen(empty);
+    return std::all_of(pixels.begin(), pixels.end(), [&](std::uint32_t pixel) {
+      return (pixel & 0xFFFFFF) == face_pixel;
+    });
+  };
+  const auto patience =
+      std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  bool drawn = only_face();
+  while (!drawn && std::chrono::steady_clock::now() < patience) {
+    DrainMessages();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    drawn = only_face();
+  }
+  EXPECT_TRUE(drawn);
 }
 
 TEST_F(Win32EncoderPanelTest, F12ShowsThePanelAndEscapeOrCloseHidesIt) {
@@ -537,7 +645,9 @@ TEST_F(Win32EncoderPanelTest, MakersLibraryGetsTheTraceAlone) {
   library_ = std::make_unique<cardlib::CardLibrary>(fake.table());
   Build([](const char*) -> void* { return nullptr; });
   EXPECT_EQ(panel_->Control("CardChoice"), nullptr);
-  EXPECT_EQ(panel_->Control("ReadFails"), nullptr);
+  for (std::string_view fault : {"ReadFails", "SlowMs", "NoAnswer"}) {
+    EXPECT_EQ(panel_->Control(fault), nullptr) << fault;
+  }
   EXPECT_NE(
       TextOf(PanelControl("LibraryLabel")).find("厂家动态库[Maker's library]"),
       std::string::npos);

@@ -27,7 +27,9 @@
 #include "platform/wide_text.h"
 #include "tests/fixtures/recording_observer.h"
 #include "tests/fixtures/recording_ui.h"
+#include "tests/win32/screen_pixels.h"
 #include "win32/call_runner.h"
+#include "win32/encoder_panel.h"
 #include "win32/main_window.h"
 #include "win32/wide.h"
 
@@ -52,31 +54,7 @@ bool PumpUntil(const std::function<bool()>& done,
   }
 }
 
-// What the screen shows of `area`, as 32-bit pixels.
-std::vector<std::uint32_t> OnScreen(const RECT& area) {
-  const int width = area.right - area.left;
-  const int height = area.bottom - area.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-  SelectObject(memory, old);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-  GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info,
-            DIB_RGB_COLORS);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixels;
-}
+using win32_test::OnScreen;
 
 // Keeps what the screen shows of `area` as a BMP in the build's artifacts
 // folder, for a person to look at; not checked.
@@ -329,6 +307,60 @@ TEST_F(Win32SlowEncoderTest, UnansweredCallIsNotedAndTheWindowKeepsAnswering) {
   ASSERT_EQ(log_.reports.size(), 1u);
   EXPECT_EQ(log_.reports[0], version_report_);
   EXPECT_EQ(Note(), L"");
+}
+
+// The panel's trace shows the hung call as running, and the panel's own
+// controls still work meanwhile: the operator clears "no answer" there, and
+// the call answers.
+TEST_F(Win32SlowEncoderTest,
+       PanelShowsTheHungCallAndClearingNoAnswerThereEndsIt) {
+  std::unique_ptr<win32::EncoderPanel> panel =
+      win32::AttachEncoderPanel(*library_, *loaded_->library, clock_);
+  panel->ShowOnRequest(window_->Handle());
+  HWND no_answer = panel->Control("NoAnswer");
+  ASSERT_NE(no_answer, nullptr);
+  SendMessageW(no_answer, BM_CLICK, 0, 0);
+  ASSERT_TRUE(controls_->NoAnswer());
+  SetForegroundWindow(window_->Handle());
+
+  std::string running_line;
+  std::atomic<bool> answered{false};
+  std::atomic<bool> let_go_by_the_test{false};
+  // Were the click held, the call is let go after a while, so the test
+  // ends with a failure rather than never.
+  std::thread rescue([&] {
+    for (int tenth = 0; tenth < 300 && !answered; ++tenth) {
+      std::this_thread::sleep_for(100ms);
+    }
+    if (!answered) {
+      let_go_by_the_test = true;
+      controls_->SetNoAnswer(false);
+    }
+  });
+  ClickWhile(Handler::kBitBtn6Click, [&] {
+    PumpUntil(
+        [&] { return panel->TraceText().find("running") != std::string::npos; },
+        10s);
+    const std::string trace = panel->TraceText();
+    running_line = trace.substr(trace.rfind('\n') + 1);
+    // The operator's click on the box, as the system queues it: the
+    // runner's loop takes it from here.
+    PostMessageW(no_answer, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PostMessageW(no_answer, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  });
+  answered = true;
+  rescue.join();
+  EXPECT_FALSE(let_go_by_the_test);
+  EXPECT_NE(running_line.find("  GetDLLVersion  running: no answer for "),
+            std::string::npos)
+      << running_line;
+  EXPECT_FALSE(controls_->NoAnswer());
+  EXPECT_EQ(SendMessageW(no_answer, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  ASSERT_EQ(log_.reports.size(), 1u);
+  EXPECT_EQ(log_.reports[0], version_report_);
+  const std::string trace = panel->TraceText();
+  EXPECT_EQ(trace.find("running"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("  GetDLLVersion = 0"), std::string::npos) << trace;
 }
 
 TEST_F(Win32SlowEncoderTest, ClosingDuringAHungCallEndsTheProgramAtOnce) {

@@ -1,0 +1,42 @@
+// One call as a host served it: what a monitor shows, whether the monitor
+// hosts the encoder itself or watches another's host.
+#ifndef DESK_SERVED_CALL_H_
+#define DESK_SERVED_CALL_H_
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desk/protocol.h"
+
+namespace desk {
+
+// One call as the host served it: what a monitor shows.
+struct ServedCall {
+  std::int32_t pid = 0;  // as the system vouches for it
+  std::string program;   // as the program named itself
+  std::string function;  // one of the nine, or a control function
+  bool control = false;
+  std::vector<Value> arguments;  // as the program sent them
+  std::vector<Value> outputs;    // as the host answered them
+  std::int32_t status = 0;
+  std::chrono::system_clock::time_point started;
+  std::chrono::microseconds duration{};
+  // A call the spy in that program saw go into the maker's library, not
+  // one this host served.
+  bool through_spy = false;
+  std::uint32_t thread_id = 0;  // the spy's calls only
+  std::uint32_t dropped = 0;    // records the spy lost before this one
+};
+
+// The Served message a watching monitor gets for `call`; none for a
+// control function, which monitors leave out, or a call too large to send.
+std::optional<Message> WatchedMessage(const ServedCall& call);
+// The call a checked Served message carries.
+ServedCall FromWatched(WatchedCall watched);
+
+}  // namespace desk
+
+#endif  // DESK_SERVED_CALL_H_
