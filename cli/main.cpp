@@ -9,15 +9,12 @@
 #include "cardlib/simulator_controls.h"
 #include "cli/console.h"
 #include "cli/program.h"
-#if !defined(_WIN32)
 #include "cli/serve.h"
 #include "cli/watch.h"
-#endif
 
 int main(int argc, char** argv) {
   cli::PrepareConsole();
   const std::vector<std::string> args = cli::ArgumentsAsUtf8(argc, argv);
-#if !defined(_WIN32)
   // The host loads no library: it is the encoder the libraries join.
   if (!args.empty() && args[0] == "serve") {
     return cli::RunServe(std::span(args).subspan(1), cli::WriteOut,
@@ -27,7 +24,6 @@ int main(int argc, char** argv) {
     return cli::RunWatch(std::span(args).subspan(1), cli::WriteOut,
                          cli::WriteErr);
   }
-#endif
   // Kept loaded until the program ends.
   std::unique_ptr<cardlib::LoadedLibrary> loaded;
   const cli::System system{

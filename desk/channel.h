@@ -1,8 +1,9 @@
 // The channel between a program and the desk's host: where a host of a
 // given name listens, and one connection to it. Linux: a Unix-domain socket
 // in the user's runtime folder, in a folder of its own that only the user
-// may enter. Every wait is bounded, so a host that hangs or goes away never
-// stops the program.
+// may enter. Windows: a named pipe whose name holds the user's SID, open to
+// that user alone and to no other machine. Every wait is bounded, so a host
+// that hangs or goes away never stops the program.
 #ifndef DESK_CHANNEL_H_
 #define DESK_CHANNEL_H_
 
@@ -48,9 +49,10 @@ struct Place {
 // host makes it, a program only looks.
 enum class Making { kMake, kLookOnly };
 
-// The folder that holds the hosts' sockets, checked to be the user's alone.
+// The folder that holds the hosts' sockets, checked to be the user's alone;
+// on Windows, the start of the user's pipe names.
 Place SocketFolder(Making making);
-// Where the host `name` listens.
+// Where the host `name` listens: a socket's path, or a pipe's name.
 Place SocketPath(std::string_view name, Making making);
 
 // This process's id and its program's name, as a host's records show them.
@@ -80,10 +82,15 @@ class Connection {
   bool Wait(std::chrono::milliseconds limit);
 
  private:
-  explicit Connection(int fd) : fd_(fd) {}
   void Close();
 
+#ifdef _WIN32
+  explicit Connection(void* pipe) : pipe_(pipe) {}
+  void* pipe_ = nullptr;  // the pipe's HANDLE, opened for overlapped I/O
+#else
+  explicit Connection(int fd) : fd_(fd) {}
   int fd_ = -1;
+#endif
   FrameReader reader_;
 };
 

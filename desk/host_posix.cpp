@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -23,11 +22,9 @@
 #include <span>
 #include <thread>
 
-#include "abi/quabel_sim.h"
 #include "desk/channel.h"
-#include "desk/controls.h"
 #include "desk/host.h"
-#include "desk/served_call.h"
+#include "desk/host_common.h"
 
 namespace desk {
 namespace {
@@ -37,52 +34,19 @@ namespace {
 constexpr std::size_t kMaxOutbox = 1 << 20;
 constexpr std::size_t kMaxConnections = 256;
 
-using ControlServer = std::optional<Message> (*)(simulator::Device&,
-                                                 const Message&);
-struct ControlRow {
-  std::string_view name;
-  ControlServer serve;
-};
-
-// Every control function, straight from their list: one more row there is
-// one more here.
-constexpr ControlRow kControls[] = {
-#define DESK_CONTROL_ROW(result, name, params) \
-  {#name, &ServeControl<&simulator::Device::name, simulator::Device>},
-    QUABEL_SIM_FUNCTIONS(DESK_CONTROL_ROW)
-#undef DESK_CONTROL_ROW
-};
-
-const ControlRow* FindControl(std::string_view name) {
-  for (const ControlRow& row : kControls) {
-    if (row.name == name) return &row;
-  }
-  return nullptr;
-}
-
-struct Peer {
+struct Peer : Caller {
   int fd = -1;
-  std::int32_t pid = 0;
-  std::string program;
   FrameReader reader;
-  bool greeted = false;
   bool call_pending = false;  // a call queued or being served
   // Gone, but its socket stays open until its call is answered, so the
   // answer cannot reach a socket that reuses the number.
   bool closing = false;
-  bool port_open = false;  // each program opens the port for itself
-  bool watching = false;   // a monitor that gets every served call
   std::string outbox;
 };
 
-struct Job {
+struct Job : CallJob {
   std::uint64_t peer = 0;
   int fd = -1;
-  quabel::FunctionId function{};
-  Message request;
-  bool port_open = false;
-  std::int32_t pid = 0;
-  std::string program;
 };
 
 struct Answer {
@@ -95,93 +59,24 @@ void SetNonBlocking(int fd) {
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
-std::chrono::microseconds Since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::microseconds>(
-      std::chrono::steady_clock::now() - start);
-}
-
-// The raw arguments of a checked call, with room for its outputs in
-// `storage`.
-std::vector<quabel::RawArgument> RawArguments(
-    const Message& request, std::vector<std::string>& storage) {
-  storage.reserve(request.values.size());
-  std::vector<quabel::RawArgument> raw;
-  for (const Value& value : request.values) {
-    switch (value.kind) {
-      case Value::Kind::kNumber:
-        raw.push_back(quabel::Raw(value.number));
-        break;
-      case Value::Kind::kText:
-        raw.push_back(quabel::Raw(value.bytes.c_str()));
-        break;
-      case Value::Kind::kNullText:
-        raw.push_back(quabel::Raw(static_cast<const char*>(nullptr)));
-        break;
-      case Value::Kind::kBuffer:
-        storage.push_back(value.bytes);
-        storage.back().resize(value.capacity, '\0');
-        raw.push_back(quabel::Raw(storage.back().data()));
-        break;
-      case Value::Kind::kNullBuffer:
-        raw.push_back(quabel::Raw(static_cast<char*>(nullptr)));
-        break;
-    }
-  }
-  return raw;
-}
-
-// The outputs as the program reads them: a text up to its NUL, a code
-// byte as it is.
-std::vector<Value> Outputs(quabel::FunctionId id,
-                           std::span<const quabel::RawArgument> raw) {
-  const quabel::Function& function = quabel::Describe(id);
-  std::vector<Value> outputs;
-  for (std::size_t i = 0; i < function.arguments.size(); ++i) {
-    const quabel::Argument& argument = function.arguments[i];
-    if (argument.input()) continue;
-    const char* buffer = raw[i].buffer;
-    if (buffer == nullptr) {
-      outputs.push_back(Value::NullBuffer());
-      continue;
-    }
-    const std::size_t length = argument.kind == quabel::ArgumentKind::kCode
-                                   ? 1
-                                   : ::strnlen(buffer, argument.size);
-    outputs.push_back(Value::Buffer(static_cast<std::uint32_t>(argument.size),
-                                    std::string(buffer, length)));
-  }
-  return outputs;
-}
-
 }  // namespace
 
-struct Host::State {
-  HostObserver& observer;
-  std::string socket_path;
+struct Host::State : HostCore {
   int lock_fd = -1;
   int listen_fd = -1;
   std::array<int, 2> stop_pipe{-1, -1};
   std::array<int, 2> wake_pipe{-1, -1};
 
-  std::mutex device_mutex;
-  simulator::Device device;
-
-  std::mutex queue_mutex;
-  std::condition_variable queue_changed;
   std::deque<Job> jobs;
   std::deque<Answer> answers;
   // Served calls for the watching monitors, encoded once for all of them.
   std::deque<std::string> broadcasts;
-  bool stopping = false;
-  std::atomic<int> watchers{0};
-  // Set when the host stops: a call the faults hold is never answered.
-  std::atomic<bool> abandoning{false};
 
   std::map<std::uint64_t, Peer> peers;
   std::uint64_t next_peer = 1;
 
-  explicit State(HostObserver& watcher) : observer(watcher) {}
-  ~State() {
+  explicit State(HostObserver& watcher) : HostCore(watcher) {}
+  ~State() override {
     if (listen_fd >= 0) {
       close(listen_fd);
       unlink(socket_path.c_str());
@@ -194,10 +89,7 @@ struct Host::State {
   }
 
   void Drop(std::uint64_t id, std::string_view why) {
-    const Peer& peer = peers.at(id);
-    observer.Logged("closed the connection of process " +
-                    std::to_string(peer.pid) + " (" + peer.program +
-                    "): " + std::string(why));
+    observer.Logged(ClosedLine(peers.at(id), why));
     Retire(id);
   }
 
@@ -276,91 +168,32 @@ struct Host::State {
   // What is wrong with `message` from `id`, if anything.
   std::optional<std::string> Take(std::uint64_t id, Message message) {
     Peer& peer = peers.at(id);
-    if (!peer.greeted) {
-      if (message.kind != MessageKind::kHello) return "no hello first";
-      peer.greeted = true;
-      peer.program = message.name;
-      peer.outbox +=
-          Encode({MessageKind::kWelcome, CurrentProcessId(), {}, {}});
-      return std::nullopt;
-    }
-    if (message.kind == MessageKind::kControl)
-      return ServeOneControl(peer, message);
-    if (message.kind == MessageKind::kRecord) return TakeRecord(peer, message);
-    if (message.kind == MessageKind::kWatch) {
-      if (!peer.watching) ++watchers;
-      peer.watching = true;
-      return std::nullopt;
-    }
-    if (message.kind != MessageKind::kCall) return "a message out of order";
+    return TakeMessage(*this, peer, std::move(message), peer.outbox,
+                       {[this, id](Caller& /*caller*/, Message call,
+                                   quabel::FunctionId function) {
+                          return QueueCall(id, std::move(call), function);
+                        },
+                        [this] {
+                          for (auto& [other_id, other] : peers)
+                            other.port_open = false;
+                        }});
+  }
+
+  std::optional<std::string> QueueCall(std::uint64_t id, Message call,
+                                       quabel::FunctionId function) {
     // Its last answer may have left before the reading thread heard of it.
-    if (peer.call_pending) DeliverAnswers();
+    if (peers.at(id).call_pending) DeliverAnswers();
+    Peer& peer = peers.at(id);
     if (peer.call_pending) return "a call before the last was answered";
-    auto checked = CheckCall(message);
-    if (auto* malformed = std::get_if<Malformed>(&checked)) {
-      return malformed->reason;
-    }
     peer.call_pending = true;
     {
       std::lock_guard lock(queue_mutex);
-      jobs.push_back({id, peer.fd, std::get<quabel::FunctionId>(checked),
-                      std::move(message), peer.port_open, peer.pid,
-                      peer.program});
+      jobs.push_back(
+          {{function, std::move(call), peer.port_open, peer.pid, peer.program},
+           id,
+           peer.fd});
     }
     queue_changed.notify_one();
-    return std::nullopt;
-  }
-
-  // A spy's record goes to the observer as it came; it has no answer, so
-  // the spy never waits for the host.
-  std::optional<std::string> TakeRecord(const Peer& peer,
-                                        const Message& message) {
-    auto checked = CheckRecord(message);
-    if (auto* malformed = std::get_if<Malformed>(&checked)) {
-      return malformed->reason;
-    }
-    auto& call = std::get<ForeignCall>(checked);
-    const std::chrono::microseconds duration(call.duration_us);
-    std::vector<Value> outputs;
-    const quabel::Function& function = quabel::Describe(call.function);
-    for (std::size_t i = 0; i < function.arguments.size(); ++i) {
-      if (!function.arguments[i].input()) outputs.push_back(call.arguments[i]);
-    }
-    ServedCall served{peer.pid,
-                      peer.program,
-                      message.name,
-                      false,
-                      std::move(call.arguments),
-                      std::move(outputs),
-                      call.status,
-                      std::chrono::system_clock::now() - duration,
-                      duration};
-    served.through_spy = true;
-    served.thread_id = call.thread_id;
-    served.dropped = call.dropped;
-    Report(served);
-    return std::nullopt;
-  }
-
-  std::optional<std::string> ServeOneControl(Peer& peer,
-                                             const Message& request) {
-    const ControlRow* row = FindControl(request.name);
-    if (row == nullptr) return "no control function " + request.name;
-    const auto started_at = std::chrono::system_clock::now();
-    const auto started = std::chrono::steady_clock::now();
-    std::optional<Message> reply;
-    {
-      std::lock_guard lock(device_mutex);
-      reply = row->serve(device, request);
-    }
-    if (!reply) return request.name + " with arguments that do not fit it";
-    // A reset closes the port, every program's.
-    if (request.name == "QuabelSim_Reset") {
-      for (auto& [other_id, other] : peers) other.port_open = false;
-    }
-    Report({peer.pid, peer.program, request.name, true, request.values,
-            reply->values, reply->number, started_at, Since(started)});
-    peer.outbox += Encode(*reply);
     return std::nullopt;
   }
 
@@ -399,15 +232,11 @@ struct Host::State {
     Flush(id);
   }
 
-  // To the observer, and to every watching monitor; from either thread.
-  void Report(const ServedCall& call) {
-    observer.Served(call);
-    if (watchers.load() == 0) return;
-    std::optional<Message> served = WatchedMessage(call);
-    if (!served) return;
+  // From either thread.
+  void Broadcast(std::string frame) override {
     {
       std::lock_guard lock(queue_mutex);
-      broadcasts.push_back(Encode(*served));
+      broadcasts.push_back(std::move(frame));
     }
     Wake();
   }
@@ -452,7 +281,7 @@ struct Host::State {
     }
   }
 
-  void Work() {
+  void Work() override {
     for (;;) {
       Job job;
       {
@@ -462,37 +291,14 @@ struct Host::State {
         job = std::move(jobs.front());
         jobs.pop_front();
       }
-      Message reply{MessageKind::kCallReply, 0, {}, {}};
-      Answer answer{job.peer, {}, false};
-      std::vector<std::string> storage;
-      const std::vector<quabel::RawArgument> raw =
-          RawArguments(job.request, storage);
-      const auto started_at = std::chrono::system_clock::now();
-      const auto started = std::chrono::steady_clock::now();
-      {
-        // The faults may hold the call; the controls go on meanwhile.
-        std::unique_lock lock(device_mutex);
-        if (device.QuabelSim_NoAnswer() != 0) {
-          observer.Logged("holds " + job.request.name + " of process " +
-                          std::to_string(job.pid) + " (" + job.program +
-                          ") until the no-answer fault is cleared");
-        }
-        if (!device.AwaitAnswer(lock, started,
-                                [this] { return abandoning.load(); })) {
-          return;
-        }
-        device.encoder().set_port_open(job.port_open);
-        reply.number = device.Call(job.function, raw);
-        answer.port_open = device.encoder().port_open();
-      }
-      reply.values = Outputs(job.function, raw);
-      Report({job.pid, job.program, job.request.name, false, job.request.values,
-              reply.values, reply.number, started_at, Since(started)});
+      std::optional<CallAnswer> served = ServeCall(*this, job);
+      if (!served) return;
+      Answer answer{job.peer, {}, served->port_open};
       // The program waits for nothing else from us, so its socket is ours
       // alone now; what it does not take at once, the reading thread sends.
       // Sent and queued under one lock: when the program's next call comes,
       // the reading thread finds this answer queued.
-      const std::string frame = Encode(reply);
+      const std::string frame = Encode(served->reply);
       {
         std::lock_guard lock(queue_mutex);
         const ssize_t sent = send(job.fd, frame.data(), frame.size(),
@@ -507,7 +313,13 @@ struct Host::State {
     }
   }
 
-  void Loop() {
+  // Every program hears at once that the host is gone.
+  void Finish() override {
+    for (auto& [id, peer] : peers) close(peer.fd);
+    peers.clear();
+  }
+
+  void Loop() override {
     for (;;) {
       std::vector<pollfd> watched = {{stop_pipe[0], POLLIN, 0},
                                      {wake_pipe[0], POLLIN, 0},
@@ -602,24 +414,7 @@ Host::~Host() = default;
 
 const std::string& Host::socket_path() const { return state_->socket_path; }
 
-void Host::Run() {
-  std::thread worker([this] { state_->Work(); });
-  state_->Loop();
-  {
-    std::lock_guard lock(state_->queue_mutex);
-    state_->stopping = true;
-  }
-  state_->queue_changed.notify_all();
-  {
-    std::lock_guard lock(state_->device_mutex);
-    state_->abandoning = true;
-    state_->device.WakeWaiting();
-  }
-  worker.join();
-  // Every program hears at once that the host is gone.
-  for (auto& [id, peer] : state_->peers) close(peer.fd);
-  state_->peers.clear();
-}
+void Host::Run() { state_->Run(); }
 
 void Host::Stop() {
   const char stop = 1;
@@ -628,8 +423,7 @@ void Host::Stop() {
 }
 
 void Host::WithDevice(const std::function<void(simulator::Device&)>& change) {
-  std::lock_guard lock(state_->device_mutex);
-  change(state_->device);
+  state_->WithDevice(change);
 }
 
 }  // namespace desk

@@ -1,30 +1,44 @@
 #!/usr/bin/env python3
 """The desk's encoder with real programs: quabel serve, two peers and quabel.
 
-Usage: desk_run_test.py STORY QUABEL PEER
+Usage: desk_run_test.py STORY QUABEL PEER [EMULATOR...]
 STORY picks the story below; QUABEL runs quabel, PEER the peer program
-(one library call per line on its standard input). Each story has its own
-runtime folder and host name, waits for the host's ready line and stops the
-host by its process id. Exits 0 when every check holds, else prints what
-failed and exits 1.
+(one library call per line on its standard input, or bytes of its own to
+the host). EMULATOR, when given, runs the Windows programs (scripts/wine-run
+win64). Each story has its own runtime folder and host name, waits for the
+host's ready line and stops the host by its process id. Exits 0 when every
+check holds, else prints what failed and exits 1.
 """
 import json
 import os
+import re
 import selectors
 import shutil
-import socket
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
 
 STORY, QUABEL, PEER = sys.argv[1], sys.argv[2], sys.argv[3]
+EMULATOR = sys.argv[4:]
 # Only guards against a hang; nothing here is measured.
 PATIENCE = 60
 NOT_CONNECTED = -15
 PORT_NOT_OPEN = -1
 NOT_GUEST_CARD = 3
 START_CARD_LOCK = "01020A"
+
+
+def command(program, *args):
+    """How to start one of the programs under test."""
+    return [*EMULATOR, program, *args]
+
+
+def stop(process):
+    """Asks a program to end, as a user or a CI job does."""
+    # Wine turns SIGINT into the console's Ctrl+C.
+    process.send_signal(signal.SIGINT if EMULATOR else signal.SIGTERM)
 
 
 def check(condition, what):
@@ -46,9 +60,10 @@ class Desk:
     def __init__(self):
         self.folder = tempfile.mkdtemp(prefix="desk-run-")
         self.name = f"{STORY}-{os.getpid()}"
+        # Under Wine, the programs' output reaches us as it comes.
         self.env = dict(os.environ, XDG_RUNTIME_DIR=self.folder,
-                        QUABEL_ENCODER=self.name, LC_ALL="C.UTF-8")
-        self.socket = os.path.join(self.folder, "quabel", self.name + ".socket")
+                        QUABEL_ENCODER=self.name, LC_ALL="C.UTF-8",
+                        LOCKCARD_WINE_DIRECT="1")
         self.hosts = []
         self.peers = []
 
@@ -71,7 +86,7 @@ class Desk:
         return peer
 
     def quabel(self, *args):
-        done = subprocess.run([QUABEL, *args], env=self.env,
+        done = subprocess.run(command(QUABEL, *args), env=self.env,
                               capture_output=True, timeout=PATIENCE,
                               check=False)
         return (done.returncode, done.stdout.decode("utf-8"),
@@ -91,13 +106,17 @@ class Host:
 
     def __init__(self, env):
         # Unbuffered, so a line waiting is one the selector sees.
-        self.process = subprocess.Popen([QUABEL, "serve"], env=env,
+        self.process = subprocess.Popen(command(QUABEL, "serve"), env=env,
                                         stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, bufsize=0)
         self.log = ""
         self.ready = read_line(self.process.stdout, "quabel serve")
         check("is ready" in self.ready, f"ready line: {self.ready!r}")
-        check(f"(process {self.process.pid}," in self.ready,
+        named = re.search(r"\(process (\d+),", self.ready)
+        check(named, f"the ready line names the host's process: {self.ready!r}")
+        # Windows has process ids of its own.
+        self.pid = int(named.group(1))
+        check(EMULATOR or self.pid == self.process.pid,
               f"the ready line names the host's process: {self.ready!r}")
 
     def wait_for_log(self, words):
@@ -111,11 +130,12 @@ class Host:
 
     def stop(self):
         if self.process.poll() is None:
-            self.process.terminate()
+            stop(self.process)
             _, rest = self.process.communicate(timeout=PATIENCE)
             self.log += rest.decode("utf-8")
             check(self.process.returncode == 0,
-                  "quabel serve ends cleanly on SIGTERM")
+                  f"quabel serve ends cleanly when stopped:\n{self.log}")
+            check("stopped" in self.log, f"and says so:\n{self.log}")
         return self.log
 
 
@@ -123,14 +143,18 @@ class Peer:
     """A program on the desk, asked one call at a time."""
 
     def __init__(self, env):
-        self.process = subprocess.Popen([PEER], env=env, stdin=subprocess.PIPE,
+        self.process = subprocess.Popen(command(PEER), env=env,
+                                        stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, bufsize=0)
+        # As the host knows it: under Wine, not our child's id.
+        self.pid = int(self.ask("pid")[1])
 
     def ask(self, command):
         self.process.stdin.write((command + "\n").encode())
         self.process.stdin.flush()
+        # Windows programs end their lines with "\r\n".
         status, _, text = read_line(self.process.stdout, command).rstrip(
-            "\n").partition(" ")
+            "\r\n").partition(" ")
         return int(status), text
 
     def close(self):
@@ -207,11 +231,11 @@ def restart(desk):
 
 def second_host(desk):
     first = desk.serve()
-    done = subprocess.run([QUABEL, "serve"], env=desk.env,
+    done = subprocess.run(command(QUABEL, "serve"), env=desk.env,
                           capture_output=True, timeout=PATIENCE, check=False)
     err = done.stderr.decode("utf-8")
     check(done.returncode == 3, f"a second host refuses: {done.returncode}")
-    check(f"already served by process {first.process.pid}" in err,
+    check(f"already served by process {first.pid}" in err,
           f"and names the first: {err!r}")
     peer = desk.peer()
     check(peer.ask("open")[0] == 0, "the first host still serves")
@@ -222,7 +246,7 @@ def held_call(desk):
     peer = desk.peer()
     check(peer.ask("open")[0] == 0, "the peer opens the port")
     check(peer.ask("hold-read")[0] == 0, "the peer's read starts")
-    host.wait_for_log(f"holds ReadCard of process {peer.process.pid}")
+    host.wait_for_log(f"holds ReadCard of process {peer.pid}")
     check(peer.ask("release-read")[0] == 0,
           "a fault cleared by the program whose call it holds lets the call "
           "return")
@@ -230,12 +254,13 @@ def held_call(desk):
 
 def watch(desk):
     host = desk.serve()
-    watcher = subprocess.Popen([QUABEL, "watch", "--json"], env=desk.env,
+    watcher = subprocess.Popen(command(QUABEL, "watch", "--json"),
+                               env=desk.env,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                bufsize=0)
     try:
         joined = read_line(watcher.stderr, "quabel watch")
-        check(f"(host process {host.process.pid})" in joined,
+        check(f"(host process {host.pid})" in joined,
               f"the watch names the host's process: {joined!r}")
         peer = desk.peer()
         check(peer.ask("open")[0] == 0 and peer.ask("read")[0] == 0,
@@ -246,7 +271,7 @@ def watch(desk):
                  for _ in range(4)]
         seen = [(call["function"], call["pid"], call["program"])
                 for call in calls]
-        pid = peer.process.pid
+        pid = peer.pid
         check(seen[:2] == [("initializeUSB", pid, "desk_peer"),
                            ("ReadCard", pid, "desk_peer")],
               f"the watch prints the peer's calls: {seen}")
@@ -257,8 +282,8 @@ def watch(desk):
               calls[3]["outputs"]["cardHexStr"]["text"] and
               [call["seq"] for call in calls] == [1, 2, 3, 4],
               f"each call with its outputs, numbered: {calls}")
-        watcher.terminate()
-        check(watcher.wait(timeout=PATIENCE) == 0, "the watch ends on SIGTERM")
+        stop(watcher)
+        check(watcher.wait(timeout=PATIENCE) == 0, "the watch ends when stopped")
         check(peer.ask("read")[0] == 0,
               "a watch gone costs the others nothing")
     finally:
@@ -346,40 +371,21 @@ BAD_FRAMES = [
 ]
 
 
-def closed_by_host(connection):
-    """Reads what the host sends until it closes the connection."""
-    connection.settimeout(PATIENCE)
-    try:
-        while connection.recv(4096):
-            pass
-    except ConnectionResetError:
-        pass
-    except TimeoutError:
-        return False
-    return True
-
-
 def bad_frames(desk):
     host = desk.serve()
-    peer = desk.peer()
+    peer, raw = desk.peer(), desk.peer()
     check(peer.ask("open")[0] == 0, "the well-behaved program opens the port")
     # One that stops in the middle of a header and stays: it holds up no one.
-    stalled = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    stalled.connect(desk.socket)
-    stalled.sendall(HELLO + READ[:5])
+    check(raw.ask("hold " + (HELLO + READ[:5]).hex())[0] == 0, "held")
     for what, data, words in BAD_FRAMES:
-        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as bad:
-            bad.connect(desk.socket)
-            bad.sendall(data)
-            check(closed_by_host(bad), f"{what}: closed")
+        check(raw.ask("raw " + data.hex()) == (0, "closed"), f"{what}: closed")
         host.wait_for_log(words)
         check(peer.ask("read")[0] == 0, f"{what}: the others are served")
-    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as gone:
-        gone.connect(desk.socket)
-        gone.sendall(HELLO + READ[:15])
+    check(raw.ask("hold " + (HELLO + READ[:15]).hex())[0] == 0, "held again")
+    check(raw.ask("drop")[0] == 0, "and gone")
     host.wait_for_log("stopped in the middle of a message")
     check(peer.ask("read")[0] == 0, "a program gone mid-message costs nothing")
-    stalled.close()
+    check(raw.ask("drop")[0] == 0, "the first gone too")
     host.wait_for_log("stopped in the middle of a message")
 
 
@@ -388,6 +394,12 @@ STORIES = {"shared": shared, "private": private, "restart": restart,
            "bad-frames": bad_frames, "held-call": held_call, "watch": watch}
 
 if __name__ == "__main__":
+    if EMULATOR:
+        # Wine's own services start with the session's first program and
+        # keep its output open: that program is this one, whose output the
+        # emulator keeps to files.
+        subprocess.run(command(QUABEL, "--version"), capture_output=True,
+                       timeout=PATIENCE * 3, check=True)
     DESK = Desk()
     try:
         STORIES[STORY](DESK)
