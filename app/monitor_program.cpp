@@ -32,13 +32,10 @@ namespace {
 constexpr int kCannotStart = 1;
 constexpr int kUsageError = 2;
 
-constexpr std::string_view kUsage =
-    "usage: quabel-monitor [Qt options]\n"
-    "Hosts the desk's simulated encoder, which every program of yours that\n"
-    "loads the simulated encoder joins, and shows each program's calls.\n"
-    "When another monitor hosts it already, shows that host's calls.\n"
-    "QUABEL_ENCODER=NAME hosts the encoder of that name instead of the\n"
-    "desk's default.\n";
+std::string Usage() {
+  return "usage: quabel-monitor [Qt options]\n" +
+         std::string(monitor::kMonitorHelp);
+}
 
 // Says why the monitor cannot start, where the user will see it.
 void Refuse(const std::string& message) {
@@ -110,7 +107,7 @@ int RunMonitor(int argc, char** argv,
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--help" || argument == "-h") {
-      std::fputs(kUsage.data(), stdout);
+      std::fputs(Usage().c_str(), stdout);
       return 0;
     }
   }
@@ -131,7 +128,7 @@ int RunMonitor(int argc, char** argv,
   QApplication application(argc, argv);
   if (argc > 1) {
     std::fprintf(stderr, "quabel-monitor: unknown argument %s\n%s", argv[1],
-                 kUsage.data());
+                 Usage().c_str());
     return kUsageError;
   }
   QApplication::setStyle(QStringLiteral("Windows"));

@@ -8,6 +8,13 @@
 
 namespace monitor {
 
+// What --help says after its usage line, on every system.
+inline constexpr std::string_view kMonitorHelp =
+    "Hosts the desk's simulated encoder, which every program of yours that\n"
+    "loads the simulated encoder joins, and shows each program's calls.\n"
+    "When another monitor hosts it already, shows that host's calls.\n"
+    "QUABEL_ENCODER=NAME hosts the encoder of that name instead of the\n"
+    "desk's default.\n";
 inline constexpr std::string_view kMonitorTitle =
     "发卡器监视器[Encoder monitor]";
 // Above the trace: which desk's encoder this is, and where programs reach

@@ -36,13 +36,9 @@ namespace {
 constexpr int kCannotStart = 1;
 constexpr int kUsageError = 2;
 
-constexpr std::string_view kUsage =
-    "usage: quabel-monitor\n"
-    "Hosts the desk's simulated encoder, which every program of yours that\n"
-    "loads the simulated encoder joins, and shows each program's calls.\n"
-    "QUABEL_ENCODER=NAME hosts the encoder of that name instead of the\n"
-    "desk's default. When another monitor hosts it already, shows that\n"
-    "host's calls.\n";
+std::string Usage() {
+  return "usage: quabel-monitor\n" + std::string(monitor::kMonitorHelp);
+}
 
 // Says why the monitor cannot start, where the user will see it.
 void Refuse(const std::string& message) {
@@ -129,12 +125,12 @@ int RunMonitor() {
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     if (arguments[i] == "--help" || arguments[i] == "-h" ||
         arguments[i] == "/?") {
-      Tell(std::string(kUsage), monitor::kMonitorTitle);
+      Tell(Usage(), monitor::kMonitorTitle);
       return 0;
     }
   }
   if (arguments.size() > 1) {
-    Refuse("unknown argument " + arguments[1] + "\n" + std::string(kUsage));
+    Refuse("unknown argument " + arguments[1] + "\n" + Usage());
     return kUsageError;
   }
   const desk::EncoderChoice choice =
