@@ -8,6 +8,7 @@
 
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/wide_text.h"
 #include "tests/win32/class_name.h"
 #include "tests/win32/outside_driver.h"
+#include "tests/win32/screen_capture.h"
 
 namespace {
 
@@ -30,7 +32,7 @@ using win32_test::TextOf;
 using win32_test::TopLevelWindowsOf;
 using win32_test::WaitFor;
 
-// Keeps a picture of the screen area of `windows` as a 24-bit BMP in the
+// Keeps a picture of the screen area of `windows` as a BMP in the build's
 // build's artifacts folder, for a person to look at; not checked.
 void ShootScreen(std::initializer_list<HWND> windows, const wchar_t* name) {
   RECT area{};
@@ -39,47 +41,9 @@ void ShootScreen(std::initializer_list<HWND> windows, const wchar_t* name) {
     GetWindowRect(window, &rect);
     UnionRect(&area, &area, &rect);
   }
-  const int width = area.right - area.left;
-  const int height = area.bottom - area.top;
-  if (width <= 0 || height <= 0) return;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-  SelectObject(memory, old);
-  BITMAPINFOHEADER header{};
-  header.biSize = sizeof header;
-  header.biWidth = width;
-  header.biHeight = height;
-  header.biPlanes = 1;
-  header.biBitCount = 24;
-  header.biCompression = BI_RGB;
-  const int stride = (width * 3 + 3) & ~3;
-  std::vector<char> pixels(static_cast<std::size_t>(stride) * height);
-  GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(),
-            reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-
-  const std::wstring folder = BesideThisProgram(L"..\\artifacts");
-  CreateDirectoryW(folder.c_str(), nullptr);
-  const std::wstring path = folder + L"\\" + name;
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  BITMAPFILEHEADER file_header{};
-  file_header.bfType = 0x4D42;  // "BM"
-  file_header.bfOffBits = sizeof file_header + sizeof header;
-  file_header.bfSize =
-      file_header.bfOffBits + static_cast<DWORD>(pixels.size());
-  DWORD written = 0;
-  WriteFile(file, &file_header, sizeof file_header, &written, nullptr);
-  WriteFile(file, &header, sizeof header, &written, nullptr);
-  WriteFile(file, pixels.data(), static_cast<DWORD>(pixels.size()), &written,
-            nullptr);
-  CloseHandle(file);
+  if (area.right <= area.left || area.bottom <= area.top) return;
+  tests::KeepScreenshot(
+      area, std::filesystem::path(BesideThisProgram(L"..\\artifacts")) / name);
 }
 
 TEST(OutsideTest, OpenThePortReadTheBoxAndLeave) {
