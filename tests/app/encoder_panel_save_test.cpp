@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,9 +50,18 @@ class EncoderPanelSaveTest : public QObject {
       auto* dialog =
           qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
       if (dialog == nullptr || !dialog->isVisible()) return;
+      // The operator answers once the dialog has settled with the focus in
+      // its file name box, and types the path there. (selectFile() would
+      // not do: the dialog leaves a name box with the focus as it is,
+      // so the choice would depend on whether the focus came first.)
+      auto* name_box =
+          dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (name_box == nullptr || QApplication::focusWidget() != name_box) {
+        return;
+      }
       answer.stop();
       answered = true;
-      dialog->selectFile(chosen);
+      name_box->setText(chosen);
       // As the Save button does; QFileDialog hides accept().
       static_cast<QDialog*>(dialog)->accept();
     });

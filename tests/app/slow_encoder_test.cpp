@@ -42,6 +42,9 @@ QImage OnScreen(const QRect& area) {
       .convertToFormat(QImage::Format_RGB32);
 }
 
+// A slow encoder's answer time that no check waits as long for.
+constexpr int kSlowerThanTheChecks = 10 * 60 * 1000;
+
 int Count(const QString& text, const QString& part) {
   return static_cast<int>(text.count(part));
 }
@@ -94,7 +97,9 @@ class SlowEncoderTest : public QObject {
   }
 
   void SlowCallKeepsTheWindowDrawnAndTakesNoInput() {
-    controls_->SetSlow(3000);
+    // Slower than every check below may wait, however loaded the machine:
+    // the test ends the slow call itself once it has looked.
+    controls_->SetSlow(kSlowerThanTheChecks);
     // The part of the window above the note's strip, which stays as it is.
     const QRect above_note(window_->mapToGlobal(QPoint(0, 0)),
                            QSize(window_->width(), 370));
@@ -123,7 +128,7 @@ class SlowEncoderTest : public QObject {
                                    above_note.height() / 2) ==
                    QColor(Qt::magenta);
           },
-          2000);
+          30000);
       cover.hide();
       // The window as it draws itself now: its pressed button keeps the
       // focus.
@@ -131,11 +136,12 @@ class SlowEncoderTest : public QObject {
                                .toImage()
                                .convertToFormat(QImage::Format_RGB32);
       redrawn = QTest::qWaitFor([&] { return OnScreen(above_note) == drawn; },
-                                2000) &&
+                                30000) &&
                 Count(panel_->TraceText(), "ReadCard =") == traced;
       // Neither a click on another button nor a key reaches the window.
       QTest::mouseClick(Button("BitBtn1"), Qt::LeftButton);
       QTest::keyClicks(window_->findChild<QLineEdit*>("edt_coID"), "987");
+      controls_->SetSlow(0);
     });
     QVERIFY(busy);
     QVERIFY(covered);
@@ -161,9 +167,9 @@ class SlowEncoderTest : public QObject {
         return label != nullptr && label->isVisible() ? label->text()
                                                       : QString();
       };
-      (void)QTest::qWaitFor([&] { return !note().isEmpty(); }, 10000);
+      (void)QTest::qWaitFor([&] { return !note().isEmpty(); }, 60000);
       first_note = note();
-      (void)QTest::qWaitFor([&] { return note() != first_note; }, 10000);
+      (void)QTest::qWaitFor([&] { return note() != first_note; }, 60000);
       later_note = note();
       focus_kept = QApplication::focusWidget() == focused;
       running_line = panel_->TraceText().section('\n', -1);

@@ -16,6 +16,7 @@
 #include "cardlib/simulator_controls.h"
 #include "tests/fixtures/fake_card_library.h"
 #include "tests/fixtures/recording_observer.h"
+#include "tests/fixtures/scratch_folder.h"
 
 namespace cardlib {
 namespace {
@@ -121,8 +122,8 @@ TEST(LoaderTest, ReadsTheWordSizeOfALibraryFromItsHeader) {
 
 TEST(LoaderTest, SaysPlainlyWhenALibraryHasTheOtherWordSize) {
   const int other = ProgramBits() == 64 ? 32 : 64;
-  const std::filesystem::path file =
-      std::filesystem::path(testing::TempDir()) / "other_word_size_library";
+  const fakes::ScratchFolder folder;
+  const std::filesystem::path file = folder.path() / "other_word_size_library";
   {
     std::ofstream out(file, std::ios::binary);
 #if defined(_WIN32)
@@ -132,7 +133,6 @@ TEST(LoaderTest, SaysPlainlyWhenALibraryHasTheOtherWordSize) {
 #endif
   }
   LoadResult result = LoadCardLibrary(file.string());
-  std::filesystem::remove(file);
   ASSERT_TRUE(result.error);
   EXPECT_EQ(result.error->library_bits, other);
   const std::string ours = std::to_string(ProgramBits());

@@ -123,8 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"StatusAfterRead", FAULTY_QUABEL_STATUS_AFTER_READ, 3,
                   "\"function\":\"GetDLLVersion\",\"args\":{},"
                   "\"called\":true,\"status\":3"},
+        // The junk's first bytes, "xe+V01", read back as the card.
         FaultCase{"JunkCard", FAULTY_QUABEL_JUNK_CARD, 0,
-                  "\"cardInField\":true"},
+                  "\"hex\":\"78652B563031"},
         FaultCase{"Overrun", FAULTY_QUABEL_OVERRUN, 0, "\"overran\":true"}),
     [](const auto& info) { return std::string(info.param.name); });
 

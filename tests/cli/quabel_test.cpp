@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "cli/program.h"
+#include "platform/date_time.h"
+#include "platform/local_clock.h"
 #include "tests/fixtures/fake_card_library.h"
 
 namespace cli {
@@ -175,8 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(QuabelTest, IssueTimeIsNowAsTenDigits) {
+  const std::string before = platform::TenDigitDateTime(platform::LocalNow());
   ASSERT_EQ(Run({"guest", "coID=1", "eTime=2612271200", "LockNo=A"}),
             kExitSuccess);
+  const std::string after = platform::TenDigitDateTime(platform::LocalNow());
   const fakes::FakeCall& call = fake_.LastCall("GuestCard");
   EXPECT_EQ(call.numbers[3], 1);  // Dai, as the window's box starts
   const std::string& issue_time = call.texts[0];
@@ -184,6 +188,10 @@ TEST_F(QuabelTest, IssueTimeIsNowAsTenDigits) {
   EXPECT_TRUE(std::all_of(issue_time.begin(), issue_time.end(), [](char c) {
     return c >= '0' && c <= '9';
   })) << issue_time;
+  // The minute of the call, not any fixed one: ten digits of the same
+  // shape order as the moments they say.
+  EXPECT_LE(before, issue_time);
+  EXPECT_LE(issue_time, after);
 }
 
 TEST_F(QuabelTest, ReportsTheFailedStatusAndItsMeaning) {

@@ -452,25 +452,20 @@ INSTANTIATE_TEST_SUITE_P(InspectionButtons, SentBackTest,
 
 // --- A card string of junk ------------------------------------------------
 
-TEST_F(FaultyLibraryTest, JunkCardGivesAHotelIdentifierOrAConversionError) {
+// The junk has no hexadecimal digits where the hotel identifier's fields
+// are: the conversion error the window reports as unhandled, and the box
+// keeps what it held.
+TEST_F(FaultyLibraryTest, JunkCardRaisesTheConversionErrorAndKeepsTheBox) {
   SetFault(kJunkCard);
   window_.co_id = "kept";
 
-  const bool raised = Press(kReadHotelId);
+  EXPECT_TRUE(Press(kReadHotelId));
 
   const cardlib::CallRecord& read = observer_.records.at(0);
   ASSERT_EQ(read.outputs.size(), 1u);
   EXPECT_EQ(read.outputs[0].bytes.size(), 128u);
   EXPECT_TRUE(log_.reports.empty());
-  if (raised) {
-    EXPECT_EQ(window_.co_id, "kept");
-  } else {
-    const std::optional<std::int32_t> id =
-        platform::TryParseTypedNumber(window_.co_id);
-    ASSERT_TRUE(id.has_value()) << window_.co_id;
-    EXPECT_GE(*id, 0);
-    EXPECT_LE(*id, 16728063);
-  }
+  EXPECT_EQ(window_.co_id, "kept");
 }
 
 }  // namespace

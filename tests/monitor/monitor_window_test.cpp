@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <array>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -25,6 +26,7 @@
 #include "desk/channel.h"
 #include "desk/client.h"
 #include "desk/host.h"
+#include "desk/served_call.h"
 #include "monitor/host_watch.h"
 #include "monitor/monitor_feed.h"
 #include "monitor/monitor_texts.h"
@@ -112,6 +114,10 @@ void MonitorWindowTest::init() {
                : "");
   host_ = std::move(std::get<std::unique_ptr<desk::Host>>(started));
   serving_ = std::thread([this] { host_->Run(); });
+  // The library is loaded once and keeps its connection: after the last
+  // test's host went, its next call meets that host gone, and only the one
+  // after joins this host. Joined before the window asks it anything.
+  QTRY_VERIFY(Controls(name).DeckSize() > 0);
   window_ = std::make_unique<app::MonitorWindow>(Controls(name), *feed_, name,
                                                  host_->socket_path());
   window_->show();
@@ -150,12 +156,45 @@ void MonitorWindowTest::everyCallIsShownWithItsProcessAndSummedUp() {
            qPrintable(details));
   QVERIFY(details.contains(QStringLiteral("cardHexStr -> ")));
 
-  // This process in the filter, and a filter for no process shows nothing.
+  // A call of another program on the desk: each process in the filter,
+  // and a filter shows that process's calls only, also those that come
+  // while it is chosen.
+  const qint64 ours = QCoreApplication::applicationPid();
+  const qint64 theirs = ours + 1;
+  const auto their_call = [&] {
+    desk::ServedCall served;
+    served.pid = static_cast<std::int32_t>(theirs);
+    served.program = "front_desk";
+    served.function = "Buzzer";
+    served.started = std::chrono::system_clock::now();
+    feed_->Served(served);
+  };
+  their_call();
+  QTRY_COMPARE(calls->rowCount(), 3);
   auto* processes = Find<QComboBox>("ProcessFilter");
-  QCOMPARE(processes->count(), 2);
-  processes->setCurrentIndex(1);
-  QMetaObject::invokeMethod(processes, "activated", Q_ARG(int, 1));
-  QCOMPARE(calls->rowCount(), 2);
+  QCOMPARE(processes->count(), 3);
+  const auto choose = [&](qint64 pid) {
+    const int index = processes->findData(static_cast<int>(pid));
+    QVERIFY(index > 0);
+    processes->setCurrentIndex(index);
+    QMetaObject::invokeMethod(processes, "activated", Q_ARG(int, index));
+  };
+  const auto shown_processes = [&] {
+    QStringList pids;
+    for (int row = 0; row < calls->rowCount(); ++row) {
+      pids << calls->item(row, 1)->text();
+    }
+    return pids;
+  };
+  choose(ours);
+  QCOMPARE(shown_processes(),
+           QStringList({QString::number(ours), QString::number(ours)}));
+  choose(theirs);
+  QCOMPARE(shown_processes(), QStringList({QString::number(theirs)}));
+  QCOMPARE(Open(), 0);
+  their_call();
+  QTRY_COMPARE(shown_processes(),
+               QStringList({QString::number(theirs), QString::number(theirs)}));
 }
 
 void MonitorWindowTest::failNextAndLayCardReachTheEncoder() {

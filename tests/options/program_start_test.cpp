@@ -53,7 +53,9 @@ TEST_P(LoadLibraryOrReportTest, LoadsTheNamedLibraryOrSaysWhyNot) {
   EXPECT_EQ(log.reports[0].caption, form::kApplicationTitle);
   EXPECT_EQ(log.reports[0].icon, platform::ReportIcon::kError);
   // Where no box can be shown, standard error alone says it.
+  testing::internal::CaptureStderr();
   EXPECT_EQ(LoadLibraryOrReport(line, nullptr), nullptr);
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr(c.told));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 
+#include "tests/fixtures/scratch_folder.h"
+
 namespace panel {
 namespace {
 
@@ -14,23 +16,13 @@ namespace fs = std::filesystem;
 
 class TraceFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    folder_ =
-        fs::temp_directory_path() /
-        ("trace_file_test_" +
-         std::string(
-             testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   static std::string Read(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), {}};
   }
 
-  fs::path folder_;
+  fakes::ScratchFolder scratch_;
+  const fs::path& folder_ = scratch_.path();
 };
 
 TEST_F(TraceFileTest, WritesTheTraceAsUtf8WithAFinalLineBreak) {

@@ -26,6 +26,7 @@
 #include "platform/wide_text.h"
 #include "tests/fixtures/fake_card_library.h"
 #include "tests/fixtures/recording_ui.h"
+#include "tests/fixtures/scratch_folder.h"
 #include "tests/win32/screen_capture.h"
 #include "win32/main_window.h"
 
@@ -455,8 +456,8 @@ TEST_F(Win32EncoderPanelTest, CopyPutsTheTraceOnTheClipboardAndClearEmptiesIt) {
 }
 
 TEST_F(Win32EncoderPanelTest, SaveWritesTheTraceOnlyWhereTheOperatorChose) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / L"win32_panel_save";
+  const fakes::ScratchFolder scratch;
+  const std::filesystem::path folder = scratch.path() / L"save";
   const struct {
     const char* name;
     std::wstring answer;  // relative to the folder; empty: cancelled

@@ -194,8 +194,12 @@ TEST_F(Win32MainWindowTest, ShowingSetsTheDefaults) {
   const platform::LocalDateTime time = window_->CheckoutTimeOfDay();
   EXPECT_EQ(time.hour, 12);
   EXPECT_EQ(time.minute, 34);
-  std::array<wchar_t, 32> format{};
-  // The time picker shows hours and minutes only.
+  // The time picker shows hours and minutes only, not the locale's time
+  // with its seconds.
+  std::array<wchar_t, 32> shown{};
+  GetWindowTextW(Control("DateTimePicker2"), shown.data(),
+                 static_cast<int>(shown.size()));
+  EXPECT_EQ(std::wstring(shown.data()), L"12:34");
   SYSTEMTIME range[2] = {};
   const LRESULT limits = SendMessageW(Control("DateTimePicker1"), DTM_GETRANGE,
                                       0, reinterpret_cast<LPARAM>(range));
@@ -203,7 +207,6 @@ TEST_F(Win32MainWindowTest, ShowingSetsTheDefaults) {
   EXPECT_EQ(range[1].wYear, 2049);
   EXPECT_EQ(range[1].wMonth, 12);
   EXPECT_EQ(range[1].wDay, 31);
-  (void)format;
 }
 
 // The program paints the window before it builds the encoder panel; what

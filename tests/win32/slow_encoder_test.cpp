@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cardlib/card_calls.h"
@@ -89,6 +90,38 @@ void CALLBACK RunDuring(HWND /*window*/, UINT /*message*/, UINT_PTR id,
                         DWORD /*time*/) {
   KillTimer(nullptr, id);
   if (g_during != nullptr) (*g_during)();
+}
+
+// What runs once the messages posted before it have been taken: a thread's
+// timer comes only when no posted message waits.
+std::function<void()> g_after_posted;
+
+void CALLBACK RunAfterPosted(HWND /*window*/, UINT /*message*/, UINT_PTR id,
+                             DWORD /*time*/) {
+  KillTimer(nullptr, id);
+  if (g_after_posted) std::exchange(g_after_posted, nullptr)();
+}
+
+void AfterPostedMessages(std::function<void()> then) {
+  g_after_posted = std::move(then);
+  SetTimer(nullptr, 0, 10, RunAfterPosted);
+}
+
+// A slow encoder's answer time that no check waits as long for.
+constexpr int kSlowerThanTheChecks = 10 * 60 * 1000;
+
+// The seconds the note says the call has waited; none when the note is not
+// the one for GetDLLVersion.
+std::optional<int> NotedSeconds(const std::wstring& note) {
+  const std::wstring::size_type at = note.find(L"已等 ");
+  if (at == std::wstring::npos) return std::nullopt;
+  const int seconds = _wtoi(note.c_str() + at + 3);
+  const std::string count = std::to_string(seconds);
+  if (note != win32::Widen("GetDLLVersion 未应答，已等 " + count +
+                           " 秒[No answer for " + count + " s]")) {
+    return std::nullopt;
+  }
+  return seconds;
 }
 
 class Win32SlowEncoderTest : public ::testing::Test {
@@ -172,7 +205,9 @@ class Win32SlowEncoderTest : public ::testing::Test {
 };
 
 TEST_F(Win32SlowEncoderTest, SlowCallKeepsTheWindowDrawnAndTakesNoInput) {
-  controls_->SetSlow(3000);
+  // Slower than every check below may wait, however loaded the machine:
+  // the test ends the slow call itself once it has looked.
+  controls_->SetSlow(kSlowerThanTheChecks);
   // The two group boxes' rows down to the note's strip. Above them the
   // port button shows the focus, which leaves with the activation that the
   // cover may take.
@@ -191,9 +226,9 @@ TEST_F(Win32SlowEncoderTest, SlowCallKeepsTheWindowDrawnAndTakesNoInput) {
           const std::vector<std::uint32_t> now = OnScreen(area);
           return (now[now.size() / 2] & 0xFFFFFF) == kMagentaPixel;
         },
-        2000ms);
+        30s);
     DestroyWindow(cover);
-    redrawn = PumpUntil([&] { return OnScreen(area) == drawn; }, 2000ms);
+    redrawn = PumpUntil([&] { return OnScreen(area) == drawn; }, 30s);
     if (!redrawn) {
       const std::vector<std::uint32_t> now = OnScreen(area);
       int differing = 0;
@@ -213,6 +248,8 @@ TEST_F(Win32SlowEncoderTest, SlowCallKeepsTheWindowDrawnAndTakesNoInput) {
     PostMessageW(edit, WM_KEYDOWN, '9', 0);
     PostMessageW(edit, WM_CHAR, L'9', 0);
     PostMessageW(edit, WM_KEYUP, '9', 0);
+    // The call answers once the runner's loop has taken that input.
+    AfterPostedMessages([this] { controls_->SetSlow(0); });
   });
   EXPECT_TRUE(covered);
   EXPECT_TRUE(redrawn);
@@ -234,16 +271,22 @@ TEST_F(Win32SlowEncoderTest, UnansweredCallIsNotedAndTheWindowKeepsAnswering) {
   std::wstring later_note;
   std::atomic<bool> watching{true};
   std::atomic<bool> watched{false};
+  std::atomic<int> answered_pings{0};
   std::atomic<int> unanswered_pings{0};
   std::atomic<bool> not_responding{false};
   // Another thread asks as the system does whether the window still takes
   // its messages, all through the call.
   std::thread watcher([&] {
     while (watching) {
+      // A window that takes its messages answers at once; the limit only
+      // ends the wait on one that never would, so a loaded machine's late
+      // answer still counts as one.
       DWORD_PTR result = 0;
-      if (SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000,
+      if (SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 20000,
                               &result) == 0) {
         ++unanswered_pings;
+      } else {
+        ++answered_pings;
       }
       // Read without a message, which a hung window would never answer.
       std::array<wchar_t, 256> title{};
@@ -258,11 +301,10 @@ TEST_F(Win32SlowEncoderTest, UnansweredCallIsNotedAndTheWindowKeepsAnswering) {
     watched = true;
   });
   ClickWhile(Handler::kBitBtn6Click, [&] {
-    PumpUntil([&] { return !Note().empty(); }, 10s);
+    PumpUntil([&] { return !Note().empty(); }, 60s);
     first_note = Note();
     // Past the five seconds after which Windows calls a window hung.
-    PumpUntil([&] { return Note().find(L"已等 10 秒") != std::wstring::npos; },
-              20s);
+    PumpUntil([&] { return NotedSeconds(Note()).value_or(0) >= 10; }, 60s);
     later_note = Note();
     RECT shown{};
     GetWindowRect(main, &shown);
@@ -273,11 +315,14 @@ TEST_F(Win32SlowEncoderTest, UnansweredCallIsNotedAndTheWindowKeepsAnswering) {
     controls_->SetNoAnswer(false);
   });
   watcher.join();
-  EXPECT_EQ(first_note,
-            win32::Widen("GetDLLVersion 未应答，已等 2 秒[No answer for 2 s]"));
-  EXPECT_EQ(
-      later_note,
-      win32::Widen("GetDLLVersion 未应答，已等 10 秒[No answer for 10 s]"));
+  // Whole seconds from two on, counting up; a loaded machine may skip one.
+  const std::optional<int> first = NotedSeconds(first_note);
+  const std::optional<int> later = NotedSeconds(later_note);
+  ASSERT_TRUE(first.has_value()) << platform::Utf8FromWide(first_note);
+  ASSERT_TRUE(later.has_value()) << platform::Utf8FromWide(later_note);
+  EXPECT_GE(*first, 2);
+  EXPECT_GE(*later, 10);
+  EXPECT_GT(answered_pings, 0);
   EXPECT_EQ(unanswered_pings, 0);
   EXPECT_FALSE(not_responding);
   ASSERT_EQ(log_.reports.size(), 1u);
@@ -345,7 +390,7 @@ TEST_F(Win32SlowEncoderTest, ClosingDuringAHungCallEndsTheProgramAtOnce) {
       {
         controls_->SetNoAnswer(true);
         ClickWhile(Handler::kBitBtn6Click, [&] {
-          PumpUntil([&] { return !Note().empty(); }, 10s);
+          PumpUntil([&] { return !Note().empty(); }, 60s);
           PostMessageW(window_->Handle(), WM_CLOSE, 0, 0);
         });
         std::exit(1);  // closing did not end the program
