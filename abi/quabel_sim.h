@@ -96,8 +96,11 @@ enum QuabelSimStatus {
 QUABEL_SIM_FUNCTIONS(QUABEL_SIM_DECLARE)
 #undef QUABEL_SIM_DECLARE
 
+/* A parameter list takes no parentheses of its own. */
+/* NOLINTBEGIN(bugprone-macro-parentheses) */
 #define QUABEL_SIM_POINTER_TYPE(result, name, params) \
   typedef result(QUABEL_CALL* name##_fn) params;
+/* NOLINTEND(bugprone-macro-parentheses) */
 QUABEL_SIM_FUNCTIONS(QUABEL_SIM_POINTER_TYPE)
 #undef QUABEL_SIM_POINTER_TYPE
 

@@ -60,7 +60,9 @@ struct Answer {
 
 }  // namespace
 
-QtCallRunner::QtCallRunner(QWidget& main_window) : main_window_(main_window) {}
+QtCallRunner::QtCallRunner(QWidget& main_window,
+                           const platform::SteadyClock& clock)
+    : main_window_(main_window), clock_(clock) {}
 
 std::int32_t QtCallRunner::Run(
     std::string_view function, const std::function<std::int32_t()>& call,
@@ -72,20 +74,20 @@ std::int32_t QtCallRunner::Run(
 
   // Ticks on each whole second of the wait; a late tick under load tells
   // the seconds as they are and the next one keeps to the whole seconds.
-  const auto started = std::chrono::steady_clock::now();
+  const auto started = clock_.Now();
   QTimer each_second;
   each_second.setTimerType(Qt::PreciseTimer);
   each_second.setSingleShot(true);
   const auto arm = [&] {
-    const auto waited = std::chrono::steady_clock::now() - started;
+    const auto waited = clock_.Now() - started;
     const auto next = std::chrono::floor<std::chrono::seconds>(waited) +
                       std::chrono::seconds(1);
     each_second.start(
         std::chrono::ceil<std::chrono::milliseconds>(next - waited));
   };
   connect(&each_second, &QTimer::timeout, this, [&] {
-    const auto waited = std::chrono::floor<std::chrono::seconds>(
-        std::chrono::steady_clock::now() - started);
+    const auto waited =
+        std::chrono::floor<std::chrono::seconds>(clock_.Now() - started);
     if (waited >= cardlib::kUnansweredAfter) {
       const int seconds = static_cast<int>(waited.count());
       ShowNote(function, seconds);

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "cardlib/call_runner.h"
+#include "platform/steady_clock.h"
 
 class QLabel;
 class QWidget;
@@ -24,8 +25,11 @@ class QtCallRunner : public QObject, public cardlib::CallRunner {
   Q_OBJECT
 
  public:
-  // `main_window` must outlive the runner.
-  explicit QtCallRunner(QWidget& main_window);
+  // `main_window` and `clock`, which tells how long a call has waited, must
+  // outlive the runner.
+  explicit QtCallRunner(
+      QWidget& main_window,
+      const platform::SteadyClock& clock = platform::TheSystemSteadyClock());
 
   std::int32_t Run(std::string_view function,
                    const std::function<std::int32_t()>& call,
@@ -41,6 +45,7 @@ class QtCallRunner : public QObject, public cardlib::CallRunner {
   void ShowNote(std::string_view function, int seconds);
 
   QWidget& main_window_;
+  const platform::SteadyClock& clock_;
   QLabel* note_ = nullptr;  // only while a call has not answered
 };
 

@@ -1,11 +1,10 @@
 #include "cardlib/card_calls.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 #include <variant>
 
-#include "cardlib/library_text.h"
+#include "abi/quabel_outputs.h"
 #include "platform/gb2312.h"
 
 namespace cardlib {
@@ -27,19 +26,20 @@ class GuardedBuffer {
   char* data() { return storage_.data(); }
   const char* data() const { return storage_.data(); }
   std::size_t size() const { return size_; }
-  BufferText Text() const { return TextInBuffer(storage_.data(), size_); }
   bool Overran() const {
     return std::any_of(storage_.begin() + static_cast<std::ptrdiff_t>(size_),
                        storage_.end(), [](char c) { return c != kGuardByte; });
   }
 
-  TracedValue Trace(std::string name) const {
-    const BufferText text = Text();
+  // What the caller reads from the buffer of the output `argument`.
+  TracedValue Trace(const quabel::Argument& argument) const {
+    const quabel::OutputBytes read =
+        quabel::ReadOutput(argument, std::string_view(storage_.data(), size_));
     TracedValue value;
-    value.name = std::move(name);
-    value.bytes = std::string(text.bytes);
+    value.name = std::string(argument.name);
+    value.bytes = std::string(read.bytes);
     value.buffer_size = size_;
-    value.terminated = text.terminated;
+    value.terminated = read.terminated;
     value.overran = Overran();
     return value;
   }
@@ -183,12 +183,8 @@ CallRecord CardLibrary::Call(quabel::FunctionId function,
   for (const quabel::Argument& argument : described.arguments) {
     if (argument.input()) continue;
     const GuardedBuffer& buffer = buffers[next_buffer++];
-    TracedValue traced = buffer.Trace(std::string(argument.name));
-    if (argument.kind == quabel::ArgumentKind::kCode) {
-      // One byte, not a text: kept whatever it is, NUL included.
-      traced.bytes = std::string(1, buffer.data()[0]);
-      traced.terminated = true;
-    } else if (!in_out.empty()) {
+    TracedValue traced = buffer.Trace(argument);
+    if (argument.kind == quabel::ArgumentKind::kBuffer && !in_out.empty()) {
       std::copy_n(buffer.data(), std::min(in_out.size(), argument.size),
                   in_out.begin());
     }

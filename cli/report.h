@@ -14,7 +14,6 @@
 
 #include "cardlib/card_calls.h"
 #include "cli/json.h"
-#include "cli/steps.h"
 #include "platform/date_time.h"
 
 namespace cli {
@@ -67,11 +66,6 @@ struct DeckReport {
 
 std::string FormatDeck(const DeckReport& deck, Format format,
                        std::optional<std::size_t> line);
-
-// What a control other than "cards" did; `card_name` names the card put
-// in the field.
-std::string FormatSimChange(const SimStep& step, std::string_view card_name,
-                            Format format, std::optional<std::size_t> line);
 
 }  // namespace cli
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/sim_report.h"
 #include "panel/call_trace.h"
 #include "platform/local_clock.h"
 

@@ -1,7 +1,6 @@
 #include "desk/client.h"
 
-#include <cstring>
-
+#include "abi/quabel_outputs.h"
 #include "abi/quabel_sim.h"
 
 namespace desk {
@@ -51,12 +50,7 @@ void CopyOutputs(quabel::FunctionId id,
     const Value& value = reply.values[output++];
     char* buffer = raw[i].buffer;
     if (buffer == nullptr || value.kind != Value::Kind::kBuffer) continue;
-    // CheckCallReply holds the bytes to the buffer's size.
-    std::memcpy(buffer, value.bytes.data(), value.bytes.size());
-    if (argument.kind == quabel::ArgumentKind::kBuffer &&
-        value.bytes.size() < argument.size) {
-      buffer[value.bytes.size()] = '\0';
-    }
+    quabel::WriteOutput(argument, value.bytes, buffer);
   }
 }
 

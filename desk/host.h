@@ -20,16 +20,6 @@
 
 namespace desk {
 
-// What a monitor builds on. Called on the host's own threads, one call at
-// a time; it must return quickly, as every program waits meanwhile.
-class HostObserver {
- public:
-  virtual ~HostObserver() = default;
-  virtual void Served(const ServedCall& call) = 0;
-  // A line for the log: a connection refused or closed, and why.
-  virtual void Logged(std::string_view line) = 0;
-};
-
 class Host {
  public:
   // Claims the host name `name` and listens; why not otherwise, naming the

@@ -1,12 +1,12 @@
 #include "desk/host_common.h"
 
 #include <chrono>
-#include <cstring>
 #include <span>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "abi/quabel_outputs.h"
 #include "abi/quabel_sim.h"
 #include "desk/channel.h"
 #include "desk/controls.h"
@@ -86,11 +86,9 @@ std::vector<Value> Outputs(quabel::FunctionId id,
       outputs.push_back(Value::NullBuffer());
       continue;
     }
-    const std::size_t length = argument.kind == quabel::ArgumentKind::kCode
-                                   ? 1
-                                   : ::strnlen(buffer, argument.size);
-    outputs.push_back(Value::Buffer(static_cast<std::uint32_t>(argument.size),
-                                    std::string(buffer, length)));
+    outputs.push_back(
+        Value::Buffer(static_cast<std::uint32_t>(argument.size),
+                      std::string(quabel::ReadOutput(argument, buffer).bytes)));
   }
   return outputs;
 }

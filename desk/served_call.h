@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "desk/protocol.h"
@@ -29,6 +30,18 @@ struct ServedCall {
   bool through_spy = false;
   std::uint32_t thread_id = 0;  // the spy's calls only
   std::uint32_t dropped = 0;    // records the spy lost before this one
+};
+
+// What a monitor builds on, beside the calls it receives, so a monitor's
+// parts need the calls' types only, not the host. Called on the host's own
+// threads, one call at a time; it must return quickly, as every program
+// waits meanwhile.
+class HostObserver {
+ public:
+  virtual ~HostObserver() = default;
+  virtual void Served(const ServedCall& call) = 0;
+  // A line for the log: a connection refused or closed, and why.
+  virtual void Logged(std::string_view line) = 0;
 };
 
 // The Served message a watching monitor gets for `call`; none for a

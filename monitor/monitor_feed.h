@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string_view>
 
-#include "desk/host.h"
+#include "desk/served_call.h"
 #include "monitor/monitored_call.h"
 
 namespace monitor {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "abi/quabel_calls.h"
+#include "abi/quabel_outputs.h"
 #include "panel/call_trace.h"
 #include "platform/local_clock.h"
 #include "simulator/status_meanings.h"
@@ -26,13 +27,10 @@ cardlib::TracedValue Traced(const quabel::Argument& argument,
       break;
     case desk::Value::Kind::kBuffer: {
       traced.buffer_size = argument.size;
-      const std::size_t end = argument.kind == quabel::ArgumentKind::kCode
-                                  ? value.bytes.size()
-                                  : value.bytes.find('\0');
-      traced.bytes = value.bytes.substr(0, end);
-      traced.terminated = argument.kind == quabel::ArgumentKind::kCode ||
-                          end != std::string::npos ||
-                          value.bytes.size() < argument.size;
+      const quabel::OutputBytes read =
+          quabel::ReadOutput(argument, value.bytes);
+      traced.bytes = std::string(read.bytes);
+      traced.terminated = read.terminated;
       break;
     }
     case desk::Value::Kind::kNullText:

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cardlib/card_calls.h"
-#include "desk/host.h"
+#include "desk/served_call.h"
 #include "platform/date_time.h"
 
 namespace monitor {

@@ -32,20 +32,12 @@ std::optional<char> DecodeCardType(std::string_view card_data) {
   return card->TypeCode();
 }
 
-DecodeResult DecodeGuestLockNumber(std::int64_t hotel_id,
-                                   std::string_view card_data) {
+DecodeResult DecodeGuestField(GuestField field, std::int64_t hotel_id,
+                              std::string_view card_data) {
   DecodeResult result;
   if (auto card = GuestCardOf(hotel_id, card_data, result.status)) {
-    result.text = card->lock_number;
-  }
-  return result;
-}
-
-DecodeResult DecodeGuestCheckout(std::int64_t hotel_id,
-                                 std::string_view card_data) {
-  DecodeResult result;
-  if (auto card = GuestCardOf(hotel_id, card_data, result.status)) {
-    result.text = card->checkout_time;
+    result.text = field == GuestField::kLockNumber ? card->lock_number
+                                                   : card->checkout_time;
   }
   return result;
 }

@@ -2,6 +2,7 @@
 // into the caller's buffers, which are never written past their size.
 #include "simulator/device.h"
 
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -60,11 +61,24 @@ int CopyOutGb2312(std::string_view utf8, char* buf, std::size_t capacity,
   return status;
 }
 
+// A guest decode function's answer into the caller's buffer, emptied
+// first so that a refusal leaves no earlier text in it.
+int CopyGuestField(GuestField field, int hotel_id, const char* card_data,
+                   char* out) {
+  if (out == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
+  out[0] = '\0';
+  if (card_data == nullptr) return QUABEL_INVALID_CARD_DATA;
+  const DecodeResult result = DecodeGuestField(field, hotel_id, card_data);
+  CopyOut(result.text, out, QUABEL_SHORT_BUFFER_SIZE);
+  return result.status;
+}
+
 }  // namespace
 
 // NOLINTBEGIN(readability-identifier-naming)
 
-Device::Device() : encoder_(platform::LocalNow()) {}
+Device::Device(const platform::SteadyClock& clock)
+    : clock_(clock), encoder_(platform::LocalNow()) {}
 
 int Device::Call(quabel::FunctionId id,
                  std::span<const quabel::RawArgument> raw) {
@@ -133,22 +147,12 @@ int Device::GetCardTypeByCardDataStr(const char* cardHexStr, char* cardType) {
 
 int Device::GetGuestLockNoByCardDataStr(int coID, const char* cardHexStr,
                                         char* LockNo) {
-  if (LockNo == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
-  LockNo[0] = '\0';
-  if (cardHexStr == nullptr) return QUABEL_INVALID_CARD_DATA;
-  const DecodeResult result = DecodeGuestLockNumber(coID, cardHexStr);
-  CopyOut(result.text, LockNo, QUABEL_SHORT_BUFFER_SIZE);
-  return result.status;
+  return CopyGuestField(GuestField::kLockNumber, coID, cardHexStr, LockNo);
 }
 
 int Device::GetGuestETimeByCardDataStr(int coID, const char* cardHexStr,
                                        char* eTime) {
-  if (eTime == nullptr) return QUABEL_SIM_NO_OUTPUT_BUFFER;
-  eTime[0] = '\0';
-  if (cardHexStr == nullptr) return QUABEL_INVALID_CARD_DATA;
-  const DecodeResult result = DecodeGuestCheckout(coID, cardHexStr);
-  CopyOut(result.text, eTime, QUABEL_SHORT_BUFFER_SIZE);
-  return result.status;
+  return CopyGuestField(GuestField::kCheckout, coID, cardHexStr, eTime);
 }
 
 int Device::GetDLLVersion(char* version) {
@@ -202,7 +206,7 @@ int Device::QuabelSim_SetNoAnswer(int on) {
 int Device::QuabelSim_NoAnswer() { return encoder_.no_answer() ? 1 : 0; }
 
 bool Device::AwaitAnswer(std::unique_lock<std::mutex>& lock,
-                         std::chrono::steady_clock::time_point started,
+                         platform::SteadyClock::TimePoint started,
                          const std::function<bool()>& abandoned) {
   for (;;) {
     if (abandoned && abandoned()) return false;
@@ -212,8 +216,8 @@ bool Device::AwaitAnswer(std::unique_lock<std::mutex>& lock,
     }
     const auto answer_at =
         started + std::chrono::milliseconds(encoder_.slow_ms());
-    if (std::chrono::steady_clock::now() >= answer_at) return true;
-    faults_changed_.wait_until(lock, answer_at);
+    if (clock_.Now() >= answer_at) return true;
+    clock_.WaitUntil(faults_changed_, lock, answer_at);
   }
 }
 

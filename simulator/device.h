@@ -5,7 +5,6 @@
 #ifndef SIMULATOR_DEVICE_H_
 #define SIMULATOR_DEVICE_H_
 
-#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -14,6 +13,7 @@
 #include "abi/quabel.h"
 #include "abi/quabel_calls.h"
 #include "abi/quabel_sim.h"
+#include "platform/steady_clock.h"
 #include "simulator/encoder.h"
 
 namespace simulator {
@@ -22,7 +22,9 @@ namespace simulator {
 // NOLINTBEGIN(readability-identifier-naming)
 class Device {
  public:
-  Device();
+  // `clock` times the slow fault and must outlive the device.
+  explicit Device(
+      const platform::SteadyClock& clock = platform::TheSystemSteadyClock());
 
 #define SIMULATOR_DEVICE_FUNCTION(name) int name QUABEL_PARAMETERS(name);
   QUABEL_FUNCTIONS(SIMULATOR_DEVICE_FUNCTION)
@@ -43,14 +45,16 @@ class Device {
   // False when `abandoned` (asked under the lock, after WakeWaiting)
   // says the call is never to be answered: its server is going away.
   bool AwaitAnswer(std::unique_lock<std::mutex>& lock,
-                   std::chrono::steady_clock::time_point started,
+                   platform::SteadyClock::TimePoint started,
                    const std::function<bool()>& abandoned = nullptr);
   // Lets a held call ask `abandoned` again.
   void WakeWaiting() { faults_changed_.notify_all(); }
 
   Encoder& encoder() { return encoder_; }
+  const platform::SteadyClock& clock() const { return clock_; }
 
  private:
+  const platform::SteadyClock& clock_;
   Encoder encoder_;
   // Told whenever a fault that holds calls changes.
   std::condition_variable faults_changed_;

@@ -36,8 +36,9 @@ COLORREF ToColorRef(std::uint32_t rgb) {
 
 }  // namespace
 
-Win32CallRunner::Win32CallRunner(HWND main_window)
-    : main_window_(main_window) {}
+Win32CallRunner::Win32CallRunner(HWND main_window,
+                                 const platform::SteadyClock& clock)
+    : main_window_(main_window), clock_(clock) {}
 
 Win32CallRunner::~Win32CallRunner() {
   if (note_font_ != nullptr) DeleteObject(note_font_);
@@ -56,7 +57,7 @@ std::int32_t Win32CallRunner::Run(
 
   function_ = std::string(function);
   unanswered_ = &unanswered;
-  started_ = std::chrono::steady_clock::now();
+  started_ = clock_.Now();
   SetWindowSubclass(main_window_, &Win32CallRunner::WhileRunningProc,
                     kWhileRunningSubclass, reinterpret_cast<DWORD_PTR>(this));
   // A timer message, so the seconds are counted in whichever loop takes
@@ -79,8 +80,7 @@ std::int32_t Win32CallRunner::Run(
 }
 
 void Win32CallRunner::CountSecond() {
-  using std::chrono::steady_clock;
-  const steady_clock::duration waited = steady_clock::now() - started_;
+  const auto waited = clock_.Now() - started_;
   const auto seconds = std::chrono::floor<std::chrono::seconds>(waited);
   if (seconds >= cardlib::kUnansweredAfter) {
     ShowNote(function_, static_cast<int>(seconds.count()));

@@ -18,13 +18,17 @@
 #include <string_view>
 
 #include "cardlib/call_runner.h"
+#include "platform/steady_clock.h"
 
 namespace win32 {
 
 class Win32CallRunner : public cardlib::CallRunner {
  public:
-  // `main_window` must outlive the runner.
-  explicit Win32CallRunner(HWND main_window);
+  // `main_window` and `clock`, which tells how long a call has waited, must
+  // outlive the runner.
+  explicit Win32CallRunner(
+      HWND main_window,
+      const platform::SteadyClock& clock = platform::TheSystemSteadyClock());
   ~Win32CallRunner() override;
   Win32CallRunner(const Win32CallRunner&) = delete;
   Win32CallRunner& operator=(const Win32CallRunner&) = delete;
@@ -46,10 +50,11 @@ class Win32CallRunner : public cardlib::CallRunner {
   void ShowNote(std::string_view function, int seconds);
 
   HWND main_window_;
+  const platform::SteadyClock& clock_;
   // The call under way.
   std::string function_;
   const std::function<void(int seconds)>* unanswered_ = nullptr;
-  std::chrono::steady_clock::time_point started_;
+  platform::SteadyClock::TimePoint started_;
   HWND note_ = nullptr;  // only while a call has not answered
   HFONT note_font_ = nullptr;
 };

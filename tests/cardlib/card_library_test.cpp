@@ -6,9 +6,11 @@
 #include <fstream>
 #include <future>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "abi/quabel_calls.h"
+#include "abi/quabel_outputs.h"
 #include "cardlib/call_runner.h"
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
@@ -29,6 +31,36 @@ TEST(TextInBufferTest, StopsAtTheFirstNulOrTheEnd) {
   EXPECT_EQ(TextInBuffer(full, 3).bytes, "xyz");
   EXPECT_FALSE(TextInBuffer(full, 3).terminated);
   EXPECT_EQ(TextInBuffer(nullptr, 3).bytes, "");
+}
+
+// The output rule every layer reads and writes by.
+TEST(OutputRuleTest, ACodeIsItsOneByteNulIncluded) {
+  const quabel::Argument code{"cardType", quabel::ArgumentKind::kCode, 1};
+  const char nul_code[2] = {'\0', 'x'};
+  EXPECT_EQ(quabel::ReadOutput(code, nul_code).bytes, std::string(1, '\0'));
+  EXPECT_TRUE(quabel::ReadOutput(code, nul_code).terminated);
+  char written[2] = {'-', '-'};
+  quabel::WriteOutput(code, "6", written);
+  EXPECT_EQ(std::string(written, 2), "6-");
+}
+
+TEST(OutputRuleTest, ATextRunsToItsNulAndNeverPastItsSize) {
+  const quabel::Argument text{"LockNo", quabel::ArgumentKind::kBuffer, 4};
+  EXPECT_EQ(quabel::ReadOutput(text, "ab\0cd").bytes, "ab");
+  const quabel::OutputBytes full = quabel::ReadOutput(text, "abcdef");
+  EXPECT_EQ(full.bytes, "abcd");
+  EXPECT_FALSE(full.terminated);
+  // Fewer bytes than the buffer holds crossed: the text ended there.
+  const quabel::OutputBytes crossed =
+      quabel::ReadOutput(text, std::string_view("ab"));
+  EXPECT_EQ(crossed.bytes, "ab");
+  EXPECT_TRUE(crossed.terminated);
+
+  char written[5] = {'-', '-', '-', '-', '-'};
+  quabel::WriteOutput(text, "ab", written);
+  EXPECT_EQ(std::string(written, 5), std::string("ab\0--", 5));
+  quabel::WriteOutput(text, "wxyz-too-long", written);
+  EXPECT_EQ(std::string(written, 5), "wxyz-");
 }
 
 TEST(LoaderTest, BindsAllNineFunctionsOfACompleteLibrary) {

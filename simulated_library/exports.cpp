@@ -2,7 +2,6 @@
 // has joined one, and otherwise to the library's own encoder, under one
 // lock.
 #include <array>
-#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -34,7 +33,7 @@ template <quabel::FunctionId id, std::size_t n>
 int Serve(const std::array<quabel::RawArgument, n>& raw) {
   State& state = TheState();
   if (std::optional<int> status = state.desk.Call(id, raw)) return *status;
-  const auto started = std::chrono::steady_clock::now();
+  const auto started = state.device.clock().Now();
   std::lock_guard turn(state.one_call);
   std::unique_lock lock(state.mutex);
   state.device.AwaitAnswer(lock, started);
