@@ -81,7 +81,7 @@ cardlib::CallRecord Session::Call(FunctionId function,
       record.status == QUABEL_OK) {
     port_open_ = true;
   }
-  write_(FormatCall(
+  write_(trace::FormatCall(
       {record, at, took.count(), Meaning(record), automatic, line}, format_));
   return record;
 }

@@ -15,7 +15,7 @@
 #include "cardlib/card_calls.h"
 #include "cardlib/library_table.h"
 #include "cardlib/simulator_controls.h"
-#include "cli/report.h"
+#include "cli/sim_report.h"
 #include "cli/steps.h"
 
 namespace cli {
