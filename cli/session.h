@@ -28,6 +28,12 @@ struct Library {
   std::string path;  // the file loaded, for messages
 };
 
+// What the status of `record` means: the simulator's meaning where it has
+// one, else the program's own; none for a call not made.
+std::optional<std::string> StatusMeaningOf(
+    const std::optional<cardlib::SimulatorControls>& simulator,
+    const cardlib::CallRecord& record);
+
 struct StepOutcome {
   bool ok = true;
   // When not ok: which call returned what, in one line.
