@@ -41,7 +41,7 @@ struct System {
   std::function<void(std::string_view)> out;
   std::function<void(std::string_view)> err;
   // A trace to read line by line; "-" is standard input.
-  std::function<InputFile(const std::string& path)> open_input;
+  std::function<InputFile(const std::string& path)> open_input = {};
 };
 
 // `args` are the words after the program's name, as UTF-8.
