@@ -41,15 +41,33 @@ std::string MaskedCard(std::string bytes) {
   return bytes;
 }
 
-// One value of a row: where it stands ("args.LockNo"), what is compared,
-// and how it is shown.
+// One value of a row: where it stands ("args.LockNo") and what is
+// compared. Shown only when it differs, so only then decoded.
 struct Leaf {
   std::string path;
   std::string compared;
-  std::string shown;
-  std::string as_json;
+  std::string value;  // a text's bytes, or any other value as JSON
+  bool text = false;
   bool masked = false;
 };
+
+std::string Shown(const Leaf& leaf) {
+  if (!leaf.text) return leaf.value;
+  cardlib::TracedValue value;
+  value.bytes = leaf.value;
+  return panel::QuotedText(value);
+}
+
+std::string AsJson(const Leaf& leaf) {
+  if (!leaf.text) return leaf.value;
+  std::string out;
+  {
+    trace::JsonObject object(out);
+    object.String("text", platform::DecodeGb2312(leaf.value));
+    object.String("hex", trace::CompactHex(leaf.value));
+  }
+  return out;
+}
 
 struct Row {
   std::size_t line = 0;
@@ -95,7 +113,7 @@ class Flattener {
     }
     std::string text =
         value.dump(-1, ' ', false, json::error_handler_t::replace);
-    Push({path, text, text, text, masked});
+    Push({path, text, text, false, masked});
     return true;
   }
 
@@ -105,21 +123,13 @@ class Flattener {
   }
 
   void AddText(const std::string& bytes, const std::string& path, bool masked) {
-    cardlib::TracedValue value;
-    value.bytes = bytes;
-    std::string as_json;
-    {
-      trace::JsonObject object(as_json);
-      object.String("text", platform::DecodeGb2312(bytes));
-      object.String("hex", trace::CompactHex(bytes));
-    }
-    Push({path, Masks("issueTime") ? MaskedCard(bytes) : bytes,
-          panel::QuotedText(value), std::move(as_json), masked});
+    std::string compared = Masks("issueTime") ? MaskedCard(bytes) : bytes;
+    Push({path, std::move(compared), bytes, true, masked});
   }
 
   void Push(Leaf leaf) {
-    row_.bytes += leaf.path.size() + leaf.compared.size() + leaf.shown.size() +
-                  leaf.as_json.size() + sizeof(Leaf);
+    row_.bytes += leaf.path.size() + leaf.compared.size() + leaf.value.size() +
+                  sizeof(Leaf);
     row_.leaves.push_back(std::move(leaf));
   }
 
@@ -405,8 +415,8 @@ class Differ {
     out += "\n";
     for (const auto& [left, right] : differences) {
       out += "    " + (left ? left->path : right->path) + "\n";
-      out += "      A: " + (left ? left->shown : "(none)") + "\n";
-      out += "      B: " + (right ? right->shown : "(none)") + "\n";
+      out += "      A: " + (left ? Shown(*left) : "(none)") + "\n";
+      out += "      B: " + (right ? Shown(*right) : "(none)") + "\n";
     }
     return out;
   }
@@ -432,8 +442,8 @@ class Differ {
         first = false;
         trace::JsonObject entry(list);
         entry.String("field", left ? left->path : right->path);
-        entry.Key("a") += left ? left->as_json : "null";
-        entry.Key("b") += right ? right->as_json : "null";
+        entry.Key("a") += left ? AsJson(*left) : "null";
+        entry.Key("b") += right ? AsJson(*right) : "null";
       }
       list += ']';
     }
