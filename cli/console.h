@@ -23,6 +23,9 @@ std::vector<std::string> ArgumentsAsUtf8(int argc, char** argv);
 void WriteOut(std::string_view utf8);
 void WriteErr(std::string_view utf8);
 
+// The file `path` (UTF-8) to read from, or standard input for "-".
+InputFile OpenInput(const std::string& path);
+
 // The whole of the file `path` (UTF-8), or of standard input for "-".
 ScriptText ReadScript(const std::string& path);
 

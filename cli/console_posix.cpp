@@ -28,20 +28,16 @@ std::vector<std::string> ArgumentsAsUtf8(int argc, char** argv) {
 void WriteOut(std::string_view utf8) { Write(stdout, utf8); }
 void WriteErr(std::string_view utf8) { Write(stderr, utf8); }
 
-ScriptText ReadScript(const std::string& path) {
-  std::ostringstream text;
-  if (path == "-") {
-    text << std::cin.rdbuf();
-    return {text.str(), {}};
-  }
+InputFile OpenInput(const std::string& path) {
+  if (path == "-")
+    return {std::make_unique<std::istream>(std::cin.rdbuf()), {}};
   std::error_code error;
   if (std::filesystem::is_directory(path, error)) {
-    return {std::nullopt, "it is a folder"};
+    return {nullptr, "it is a folder"};
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return {std::nullopt, std::strerror(errno)};
-  text << file.rdbuf();
-  return {text.str(), {}};
+  auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
+  if (!*file) return {nullptr, std::strerror(errno)};
+  return {std::move(file), {}};
 }
 
 }  // namespace cli

@@ -61,23 +61,19 @@ std::vector<std::string> ArgumentsAsUtf8(int /*argc*/, char** /*argv*/) {
 void WriteOut(std::string_view utf8) { Write(stdout, STD_OUTPUT_HANDLE, utf8); }
 void WriteErr(std::string_view utf8) { Write(stderr, STD_ERROR_HANDLE, utf8); }
 
-ScriptText ReadScript(const std::string& path) {
-  std::ostringstream text;
-  if (path == "-") {
-    text << std::cin.rdbuf();
-    return {text.str(), {}};
-  }
+InputFile OpenInput(const std::string& path) {
+  if (path == "-")
+    return {std::make_unique<std::istream>(std::cin.rdbuf()), {}};
   const std::optional<std::wstring> wide = platform::WideFromUtf8(path);
-  if (!wide) return {std::nullopt, "the name is not UTF-8"};
+  if (!wide) return {nullptr, "the name is not UTF-8"};
   const std::filesystem::path file_path(*wide);
   std::error_code error;
   if (std::filesystem::is_directory(file_path, error)) {
-    return {std::nullopt, "it is a folder"};
+    return {nullptr, "it is a folder"};
   }
-  std::ifstream file(file_path, std::ios::binary);
-  if (!file) return {std::nullopt, "cannot open it"};
-  text << file.rdbuf();
-  return {text.str(), {}};
+  auto file = std::make_unique<std::ifstream>(file_path, std::ios::binary);
+  if (!*file) return {nullptr, "cannot open it"};
+  return {std::move(file), {}};
 }
 
 }  // namespace cli

@@ -17,6 +17,8 @@ constexpr std::string_view kSynopsis =
     "       quabel sim fail-next FUNCTION STATUS | put-data HEX\n"
     "       quabel serve\n"
     "       quabel watch [--json]\n"
+    "       quabel replay [--cards] [--process PID] [--json] FILE|-\n"
+    "       quabel diff [--mask NAME]... [--no-mask] [--json] A B\n"
     "       quabel help [COMMAND] | --help | --version\n";
 
 std::string Padded(std::string_view text, std::size_t width) {

@@ -41,6 +41,6 @@ int main(int argc, char** argv) {
             }),
             library.path()};
       },
-      cli::ReadScript, cli::WriteOut, cli::WriteErr};
+      cli::ReadScript, cli::WriteOut, cli::WriteErr, cli::OpenInput};
   return cli::RunQuabel(args, system);
 }

@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/diff.h"
 #include "cli/help.h"
+#include "cli/replay.h"
 #include "cli/script.h"
 
 namespace cli {
@@ -17,6 +19,11 @@ struct Invocation {
   bool open_port = true;
   bool keep_going = false;
   std::optional<std::string> script;
+  // replay and diff only.
+  bool cards = false;
+  std::optional<std::string> process;
+  std::vector<std::string> masks;
+  bool no_mask = false;
   std::vector<std::string> words;  // the command and its arguments
 };
 
@@ -42,6 +49,10 @@ bool SetFlag(std::string_view word, Invocation& invocation) {
     invocation.open_port = false;
   } else if (word == "--keep-going") {
     invocation.keep_going = true;
+  } else if (word == "--cards") {
+    invocation.cards = true;
+  } else if (word == "--no-mask") {
+    invocation.no_mask = true;
   } else {
     return false;
   }
@@ -63,16 +74,24 @@ std::variant<Invocation, UsageError> ParseArguments(
       return word.starts_with(name) &&
              (word.size() == name.size() || word[name.size()] == '=');
     };
-    if (is("--library") || is("--script")) {
-      const std::string_view name = is("--library") ? "--library" : "--script";
+    std::string_view name;
+    for (const std::string_view option :
+         {"--library", "--script", "--process", "--mask"}) {
+      if (is(option)) name = option;
+    }
+    if (!name.empty()) {
       std::optional<std::string> value = OptionValue(args, i, name);
       if (!value || value->empty()) {
         return UsageError{std::string(name) + " needs a value"};
       }
       if (name == "--library") {
         invocation.library = std::move(*value);
-      } else {
+      } else if (name == "--script") {
         invocation.script = std::move(*value);
+      } else if (name == "--process") {
+        invocation.process = std::move(*value);
+      } else {
+        invocation.masks.push_back(std::move(*value));
       }
       continue;
     }
@@ -91,6 +110,14 @@ int Help(std::optional<std::string_view> topic, const System& system) {
   }
   if (EqualsIgnoringCase(*topic, "sim")) {
     system.out(SimHelp());
+    return kExitSuccess;
+  }
+  if (EqualsIgnoringCase(*topic, "replay")) {
+    system.out(ReplayHelp());
+    return kExitSuccess;
+  }
+  if (EqualsIgnoringCase(*topic, "diff")) {
+    system.out(DiffHelp());
     return kExitSuccess;
   }
   if (const std::optional<quabel::FunctionId> function = FindCommand(*topic)) {
@@ -211,6 +238,66 @@ int RunSteps(const Invocation& invocation, const Library& library,
   return failed ? kExitCallFailed : kExitSuccess;
 }
 
+// The options `invocation` has that `command` does not take, by name.
+std::optional<std::string> ForeignOption(const Invocation& invocation,
+                                         std::string_view command) {
+  const bool replay = command == "replay";
+  const bool diff = command == "diff";
+  const bool call = !replay && !diff;
+  const std::pair<bool, std::string_view> options[] = {
+      {invocation.cards && !replay, "--cards"},
+      {invocation.process && !replay, "--process"},
+      {!invocation.masks.empty() && !diff, "--mask"},
+      {invocation.no_mask && !diff, "--no-mask"},
+      {!invocation.library.empty() && diff, "--library"},
+      {invocation.script && !call, "--script"},
+      {!invocation.open_port && !call, "--no-open"},
+      {invocation.keep_going && !call, "--keep-going"},
+  };
+  for (const auto& [given, name] : options) {
+    if (given) return std::string(name);
+  }
+  return std::nullopt;
+}
+
+int RunReplayCommand(const Invocation& invocation, const System& system) {
+  if (invocation.words.size() != 2) {
+    return Usage({"replay takes one trace: FILE or - for standard input"}, "",
+                 system);
+  }
+  ReplayRequest request{invocation.words[1], std::nullopt, invocation.cards,
+                        invocation.format};
+  if (invocation.process) {
+    const auto pid = ParseNumber("--process", *invocation.process);
+    if (const auto* error = std::get_if<std::string>(&pid)) {
+      return Usage({*error}, "", system);
+    }
+    request.process = std::get<std::int32_t>(pid);
+  }
+  auto calls = ReadReplay(request, system);
+  if (const int* status = std::get_if<int>(&calls)) return *status;
+  auto opened = system.open_library(AsFile(invocation.library));
+  if (const auto* refusal = std::get_if<std::string>(&opened)) {
+    system.err(*refusal + "\n");
+    return kExitLoad;
+  }
+  return Replay(request, std::get<std::vector<trace::RecordedCall>>(calls),
+                std::get<Library>(opened), system);
+}
+
+int RunDiffCommand(const Invocation& invocation, const System& system) {
+  if (invocation.words.size() != 3) {
+    return Usage({"diff takes two traces: A B"}, "", system);
+  }
+  DiffRequest request{invocation.words[1], invocation.words[2], DefaultMasks(),
+                      invocation.format};
+  if (invocation.no_mask) request.masks.clear();
+  for (const std::string& mask : invocation.masks) {
+    request.masks.push_back(mask);
+  }
+  return Diff(request, system);
+}
+
 }  // namespace
 
 int RunQuabel(std::span<const std::string> args, const System& system) {
@@ -232,6 +319,19 @@ int RunQuabel(std::span<const std::string> args, const System& system) {
     system.out(VersionText());
     return kExitSuccess;
   }
+
+  const std::string_view command =
+      words.empty() ? std::string_view() : std::string_view(words[0]);
+  if (const std::optional<std::string> option =
+          ForeignOption(invocation, command)) {
+    return Usage({*option + " does not go with " +
+                  (command == "replay" || command == "diff"
+                       ? std::string(command)
+                       : std::string("a call or a script"))},
+                 "", system);
+  }
+  if (command == "replay") return RunReplayCommand(invocation, system);
+  if (command == "diff") return RunDiffCommand(invocation, system);
 
   std::string where;  // "FILE: " for a script's messages
   if (invocation.script) {

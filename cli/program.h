@@ -4,6 +4,8 @@
 #define CLI_PROGRAM_H_
 
 #include <functional>
+#include <istream>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,6 +26,11 @@ struct ScriptText {
   std::string error;                // why not
 };
 
+struct InputFile {
+  std::unique_ptr<std::istream> stream;  // null: could not be opened
+  std::string error;                     // why not
+};
+
 struct System {
   // Loads the library `path` (empty: the default name, searched for);
   // the window's refusal text when it cannot.
@@ -33,6 +40,8 @@ struct System {
   std::function<ScriptText(const std::string& path)> read_script;
   std::function<void(std::string_view)> out;
   std::function<void(std::string_view)> err;
+  // A trace to read line by line; "-" is standard input.
+  std::function<InputFile(const std::string& path)> open_input = {};
 };
 
 // `args` are the words after the program's name, as UTF-8.

@@ -48,15 +48,21 @@ StepOutcome Session::Run(const Step& step, std::optional<std::size_t> line) {
   return RunSim(std::get<SimStep>(step), line);
 }
 
-std::optional<std::string> Session::Meaning(
-    const cardlib::CallRecord& record) const {
+std::optional<std::string> StatusMeaningOf(
+    const std::optional<cardlib::SimulatorControls>& simulator,
+    const cardlib::CallRecord& record) {
   if (!record.called) return std::nullopt;
   std::optional<std::string> meaning;
-  if (simulator_) {
-    meaning = simulator_->StatusMeaning(record.function, record.status);
+  if (simulator) {
+    meaning = simulator->StatusMeaning(record.function, record.status);
   }
   if (!meaning) meaning = panel::StatusMeaning(record.function, record.status);
   return meaning;
+}
+
+std::optional<std::string> Session::Meaning(
+    const cardlib::CallRecord& record) const {
+  return StatusMeaningOf(simulator_, record);
 }
 
 std::string Session::Failure(const cardlib::CallRecord& record) const {
@@ -82,7 +88,7 @@ cardlib::CallRecord Session::Call(FunctionId function,
       record.status == QUABEL_OK) {
     port_open_ = true;
   }
-  write_(FormatCall(
+  write_(trace::FormatCall(
       {record, at, took.count(), Meaning(record), automatic, line}, format_));
   return record;
 }

@@ -15,7 +15,7 @@
 #include "cardlib/card_calls.h"
 #include "cardlib/library_table.h"
 #include "cardlib/simulator_controls.h"
-#include "cli/report.h"
+#include "cli/sim_report.h"
 #include "cli/steps.h"
 
 namespace cli {
@@ -27,6 +27,12 @@ struct Library {
   std::optional<cardlib::SimulatorControls> simulator;
   std::string path;  // the file loaded, for messages
 };
+
+// What the status of `record` means: the simulator's meaning where it has
+// one, else the program's own; none for a call not made.
+std::optional<std::string> StatusMeaningOf(
+    const std::optional<cardlib::SimulatorControls>& simulator,
+    const cardlib::CallRecord& record);
 
 struct StepOutcome {
   bool ok = true;

@@ -1,6 +1,5 @@
-// How the command line shows a change it made to the simulated encoder:
-// the command line's own step, so it stands beside the steps, not with the
-// calls' text and JSON forms.
+// How the command line shows what the simulated encoder's controls did: the
+// deck, and each change, as text or as one JSON object per line.
 #ifndef CLI_SIM_REPORT_H_
 #define CLI_SIM_REPORT_H_
 
@@ -8,11 +7,29 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "cli/report.h"
 #include "cli/steps.h"
+#include "trace/call_report.h"
 
 namespace cli {
+
+using trace::Format;
+
+struct DeckCard {
+  int index = 0;
+  std::string name;       // UTF-8
+  std::string card_data;  // what ReadCard would give
+};
+
+struct DeckReport {
+  std::vector<DeckCard> cards;
+  int in_field = -1;
+  bool read_fails = false;
+};
+
+std::string FormatDeck(const DeckReport& deck, Format format,
+                       std::optional<std::size_t> line);
 
 // What a control other than "cards" did; `card_name` names the card put
 // in the field.

@@ -2,7 +2,7 @@
  * read the card, write a guest card and decode it again.
  *
  *   cc my_desk.c $(pkg-config --cflags --libs quabel-sim) -o my_desk
- *   ./my_desk
+ *   ./my_desk [LOCK_NUMBER]
  *
  * On Windows (32-bit, beside Quabel.DLL):
  *
@@ -73,7 +73,9 @@ static int HotelOf(const char* card) {
   return (int)(strtol(high, NULL, 16) * 65536 + strtol(low, NULL, 16) % 16384);
 }
 
-int main(void) {
+int main(int argc, char** argv) {
+  /* The room the guest card opens. */
+  const char* lock_number = argc > 1 ? argv[1] : "0315";
   char version[QUABEL_TEXT_BUFFER_SIZE] = "";
   char card[QUABEL_CARD_DATA_BUFFER_SIZE] = "";
   char written[QUABEL_TEXT_BUFFER_SIZE] = "";
@@ -98,7 +100,7 @@ int main(void) {
   TenDigits(issue_time, 0, 0);
   TenDigits(checkout_time, 1, 1);
   if (!Check("GuestCard", GuestCard(kPort, coID, 0, 1, 0, 0, issue_time,
-                                    checkout_time, "0315", written))) {
+                                    checkout_time, lock_number, written))) {
     return 1;
   }
   printf("written: %s\n", written);
@@ -113,7 +115,7 @@ int main(void) {
   }
   printf("card type: %c\nlock number: %s\ncheck-out: %s\n", type, lock_no,
          checkout);
-  if (type != '6' || strcmp(lock_no, "0315") != 0 ||
+  if (type != '6' || strcmp(lock_no, lock_number) != 0 ||
       strcmp(checkout, checkout_time) != 0) {
     fprintf(stderr, "the card does not read back as written\n");
     return 1;

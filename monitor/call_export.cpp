@@ -4,14 +4,14 @@
 #include <cctype>
 #include <optional>
 
-#include "cli/json.h"
-#include "cli/report.h"
 #include "monitor/monitor_texts.h"
+#include "trace/call_report.h"
+#include "trace/json_writer.h"
 
 namespace monitor {
 namespace {
 
-cli::CallReport ReportOf(const MonitoredCall& call) {
+trace::CallReport ReportOf(const MonitoredCall& call) {
   return {call.call, call.at, call.ms, call.meaning, false, std::nullopt};
 }
 
@@ -27,13 +27,13 @@ std::string CallAsText(const MonitoredCall& call) {
     text += "  (" + std::to_string(call.dropped) + " " +
             std::string(kDroppedText) + ")";
   }
-  return text + "\n" + cli::FormatCall(ReportOf(call), cli::Format::kText);
+  return text + "\n" + trace::FormatCall(ReportOf(call), trace::Format::kText);
 }
 
 std::string CallAsJsonLine(const MonitoredCall& call) {
   std::string out;
   {
-    cli::JsonObject line(out);
+    trace::JsonObject line(out);
     line.Number("seq", static_cast<std::int64_t>(call.sequence));
     line.Number("pid", call.pid);
     line.String("program", call.program);
@@ -43,7 +43,7 @@ std::string CallAsJsonLine(const MonitoredCall& call) {
     line.String("through", call.through_spy ? "spy" : "host");
     if (call.through_spy) line.Number("tid", call.thread_id);
     line.Number("dropped", call.dropped);
-    cli::AddCallMembers(line, ReportOf(call));
+    trace::AddCallMembers(line, ReportOf(call));
   }
   return out + "\n";
 }

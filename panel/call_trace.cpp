@@ -40,16 +40,6 @@ std::string Printable(std::string_view utf8) {
   return text;
 }
 
-// A text as the program shows it, then the bytes that actually crossed.
-std::string QuotedText(const TracedValue& value) {
-  // Appended rather than "\"" + ...: GCC 12 warns falsely (-Wrestrict) on
-  // a one-character literal before a string in optimised builds.
-  std::string text = "\"";
-  text.append(Printable(platform::DecodeGb2312(value.bytes))).append("\"");
-  if (!value.bytes.empty()) text += " [" + HexBytes(value.bytes) + "]";
-  return text;
-}
-
 // The numbers passed, "name=value" one space apart, as a command line
 // takes them; the texts have lines of their own.
 std::string NumbersPassed(const CallRecord& record) {
@@ -63,6 +53,15 @@ std::string NumbersPassed(const CallRecord& record) {
 }
 
 }  // namespace
+
+std::string QuotedText(const TracedValue& value) {
+  // Appended rather than "\"" + ...: GCC 12 warns falsely (-Wrestrict) on
+  // a one-character literal before a string in optimised builds.
+  std::string text = "\"";
+  text.append(Printable(platform::DecodeGb2312(value.bytes))).append("\"");
+  if (!value.bytes.empty()) text += " [" + HexBytes(value.bytes) + "]";
+  return text;
+}
 
 std::string HexBytes(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";

@@ -17,6 +17,10 @@ namespace panel {
 // "30 31 0A": each byte as two upper-case hexadecimal digits.
 std::string HexBytes(std::string_view bytes);
 
+// "\"01\" [30 31]": a text as the program shows it (decoded from GB2312,
+// control characters as \xNN), then the bytes that actually crossed.
+std::string QuotedText(const cardlib::TracedValue& value);
+
 // The meanings the program itself relies on, which hold for any library:
 // 0 success, ReadCard's 1 and the decode functions' 1, 2 and 3.
 std::optional<std::string> StatusMeaning(std::string_view function,

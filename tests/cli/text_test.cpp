@@ -6,13 +6,15 @@
 #include <variant>
 #include <vector>
 
-#include "cli/json.h"
 #include "cli/script.h"
 #include "tests/cli/json_checker.h"
+#include "trace/json_writer.h"
 
 namespace cli {
 namespace {
 
+using trace::AppendJsonString;
+using trace::CompactHex;
 using Words = std::vector<std::string>;
 
 TEST(SplitWordsTest, SplitsAtBlanksAndKeepsQuotedText) {

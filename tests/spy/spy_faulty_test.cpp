@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "cardlib/library_loader.h"
-#include "cli/json.h"
 #include "tests/cli/json_checker.h"
 #include "tests/faulty/faulty_library.h"
+#include "trace/json_writer.h"
 
 namespace {
 
@@ -177,7 +177,8 @@ TEST_P(SpyFaultyTest, NothingChangesOnTheWayAndTheLogSaysWhatWasPassed) {
         member = "\"" + std::string(argument.name) +
                  "\":" + std::to_string(through.numbers()[number++]);
       } else if (argument.kind == quabel::ArgumentKind::kText) {
-        member = "\"hex\":\"" + cli::CompactHex(through.texts()[text++]) + "\"";
+        member =
+            "\"hex\":\"" + trace::CompactHex(through.texts()[text++]) + "\"";
       } else {
         continue;
       }

@@ -1,7 +1,8 @@
-// The little JSON the command line writes, by hand: strings that are always
-// valid JSON, whatever bytes they were made from.
-#ifndef CLI_JSON_H_
-#define CLI_JSON_H_
+// The little JSON our tools write, by hand: strings that are always valid
+// JSON whatever bytes they were made from, members in the order written and
+// escapes in one fixed form, so a line is the same bytes wherever it is made.
+#ifndef TRACE_JSON_WRITER_H_
+#define TRACE_JSON_WRITER_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
+namespace trace {
 
 // Appends `text` as a JSON string, quotes included. Valid UTF-8 stays as it
 // is; quotes, backslashes and control characters are escaped; every byte
@@ -55,6 +56,6 @@ class JsonObject {
   bool first_ = true;
 };
 
-}  // namespace cli
+}  // namespace trace
 
-#endif  // CLI_JSON_H_
+#endif  // TRACE_JSON_WRITER_H_

@@ -1,15 +1,14 @@
-#include "cli/report.h"
+#include "trace/call_report.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "cards/card_data.h"
-#include "cli/json.h"
 #include "panel/call_trace.h"
 #include "platform/errors.h"
 #include "platform/gb2312.h"
 
-namespace cli {
+namespace trace {
 namespace {
 
 // A text as JSON has it: decoded, and the bytes that crossed.
@@ -201,43 +200,4 @@ std::string FormatCall(const CallReport& report, Format format) {
   return format == Format::kJson ? CallAsJson(report) : CallAsText(report);
 }
 
-std::string FormatDeck(const DeckReport& deck, Format format,
-                       std::optional<std::size_t> line) {
-  std::string out;
-  if (format == Format::kJson) {
-    {
-      JsonObject object(out);
-      object.String("sim", "cards");
-      std::string& cards = object.Key("cards");
-      cards += '[';
-      for (const DeckCard& card : deck.cards) {
-        if (card.index > 0) cards += ',';
-        JsonObject entry(cards);
-        entry.Number("index", card.index);
-        entry.String("name", card.name);
-        entry.String("cardHexStr", card.card_data);
-        entry.Bool("inField", card.index == deck.in_field);
-      }
-      cards += ']';
-      if (deck.in_field >= 0) {
-        object.Number("inField", deck.in_field);
-      } else {
-        object.Null("inField");
-      }
-      object.Bool("readFails", deck.read_fails);
-      object.Line(line);
-    }
-    return out + "\n";
-  }
-  out = std::string("sim: the deck (* in the field; reads ") +
-        (deck.read_fails ? "fail" : "work") + ")\n";
-  for (const DeckCard& card : deck.cards) {
-    out += card.index == deck.in_field ? "  * " : "    ";
-    out.append(std::to_string(card.index)).append("  ").append(card.name);
-    out.append("\n        ").append(card.card_data).append("\n");
-  }
-  if (deck.in_field < 0) out += "  no card in the field\n";
-  return out;
-}
-
-}  // namespace cli
+}  // namespace trace

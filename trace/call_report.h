@@ -1,8 +1,9 @@
-// How the command line shows what happened: each call as the encoder
-// panel's trace shows it, followed by the fields a person wants decoded, or
-// as one JSON object per line; and the simulated encoder's controls.
-#ifndef CLI_REPORT_H_
-#define CLI_REPORT_H_
+// How a call reads once made: as the encoder panel's trace shows it,
+// followed by the fields a person wants decoded, or as one JSON object per
+// line. The command line, the monitor and the spy all write a call this way,
+// so a line from any of them reads the same.
+#ifndef TRACE_CALL_REPORT_H_
+#define TRACE_CALL_REPORT_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -13,10 +14,10 @@
 #include <vector>
 
 #include "cardlib/card_calls.h"
-#include "cli/json.h"
 #include "platform/date_time.h"
+#include "trace/json_writer.h"
 
-namespace cli {
+namespace trace {
 
 enum class Format { kText, kJson };
 
@@ -49,24 +50,9 @@ struct CallReport {
 std::string FormatCall(const CallReport& report, Format format);
 
 // The members of the call's JSON object, for a writer that adds members of
-// its own around them (the spy's records).
+// its own around them (the spy's records, the monitor's rows).
 void AddCallMembers(JsonObject& call, const CallReport& report);
 
-struct DeckCard {
-  int index = 0;
-  std::string name;       // UTF-8
-  std::string card_data;  // what ReadCard would give
-};
+}  // namespace trace
 
-struct DeckReport {
-  std::vector<DeckCard> cards;
-  int in_field = -1;
-  bool read_fails = false;
-};
-
-std::string FormatDeck(const DeckReport& deck, Format format,
-                       std::optional<std::size_t> line);
-
-}  // namespace cli
-
-#endif  // CLI_REPORT_H_
+#endif  // TRACE_CALL_REPORT_H_

@@ -1,9 +1,9 @@
-#include "cli/json.h"
+#include "trace/json_writer.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace cli {
+namespace trace {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
@@ -81,4 +81,4 @@ std::string CompactHex(std::string_view bytes) {
   return hex;
 }
 
-}  // namespace cli
+}  // namespace trace
