@@ -116,6 +116,27 @@ Placement PlaceOnRequest(const Rect& screen, const Rect& main_frame,
   return {GrowFromScreenEdge(*largest, size, screen), arrangement};
 }
 
+SideBySide PlaceBesideNarrowable(const Rect& screen, const Rect& main_frame,
+                                 int narrowest_main_width,
+                                 const FrameMargins& margins,
+                                 const MinimumSizes& minimum) {
+  if (std::optional<Placement> free =
+          PlaceAtStart(screen, main_frame, margins, minimum)) {
+    return {main_frame, free};
+  }
+  const int panel_width =
+      FrameSize(minimum.column, margins).width + kGapToMainWindow;
+  const int width =
+      std::max(narrowest_main_width,
+               std::min(main_frame.width, screen.width - panel_width));
+  const int height = std::min(main_frame.height, screen.height);
+  const Rect narrowed{
+      screen.left,
+      std::clamp(main_frame.top, screen.top, screen.Bottom() - height), width,
+      height};
+  return {narrowed, PlaceAtStart(screen, narrowed, margins, minimum)};
+}
+
 Rect ClientRect(const Rect& frame, const FrameMargins& margins) {
   return {frame.left + margins.left, frame.top + margins.top,
           frame.width - margins.left - margins.right,

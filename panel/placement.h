@@ -84,6 +84,23 @@ Placement PlaceOnRequest(const Rect& screen, const Rect& main_frame,
                          const FrameMargins& margins,
                          const MinimumSizes& minimum);
 
+// A window that can give up width (the encoder monitor) and the panel
+// beside it, at start.
+struct SideBySide {
+  Rect main_frame;
+  std::optional<Placement> panel;  // none: the panel waits for F12
+};
+
+// Where `main_frame` and the panel go at start: as PlaceAtStart where the
+// panel fits there; otherwise the window moves to the screen's left edge
+// and gives up width, down to `narrowest_main_width` (frame included), so
+// that the panel fits right of it in a column; the window's height is kept
+// on the screen.
+SideBySide PlaceBesideNarrowable(const Rect& screen, const Rect& main_frame,
+                                 int narrowest_main_width,
+                                 const FrameMargins& margins,
+                                 const MinimumSizes& minimum);
+
 // The client rectangle inside `frame`.
 Rect ClientRect(const Rect& frame, const FrameMargins& margins);
 

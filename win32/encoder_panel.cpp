@@ -352,6 +352,23 @@ bool EncoderPanel::ShowAtStart(HWND main_window) {
   return true;
 }
 
+bool EncoderPanel::ShowAtStartBeside(HWND main_window,
+                                     int narrowest_main_width) {
+  const panel::FrameMargins margins = Margins();
+  const panel::Rect frame = FrameOf(main_window);
+  const panel::SideBySide placed = panel::PlaceBesideNarrowable(
+      WorkAreaOf(main_window), frame, narrowest_main_width, margins, minimum_);
+  if (placed.main_frame != frame) {
+    SetWindowPos(main_window, nullptr, placed.main_frame.left,
+                 placed.main_frame.top, placed.main_frame.width,
+                 placed.main_frame.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (!placed.panel) return false;
+  Place(*placed.panel, margins);
+  ShowWindow(handle_, SW_SHOWNOACTIVATE);
+  return true;
+}
+
 void EncoderPanel::ShowOnRequest(HWND main_window) {
   const panel::FrameMargins margins = Margins();
   Place(panel::PlaceOnRequest(WorkAreaOf(main_window), FrameOf(main_window),

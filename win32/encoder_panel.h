@@ -57,6 +57,10 @@ class EncoderPanel : public cardlib::CallObserver, private panel::PanelActions {
   // or above `main_window`, sized to it, without taking the focus. Stays
   // hidden, and returns false, when no strip is large enough.
   bool ShowAtStart(HWND main_window);
+  // The same beside a window that can give up width: where no strip is
+  // large enough, `main_window` moves to the work area's left edge and
+  // narrows, down to `narrowest_main_width` (its frame's), to make room.
+  bool ShowAtStartBeside(HWND main_window, int narrowest_main_width);
   // On the operator's request: where ShowAtStart would put it, or else over
   // part of `main_window`; brought to the front.
   void ShowOnRequest(HWND main_window);

@@ -340,27 +340,12 @@ int MonitorWindow::MinimumClientWidth() const {
 }
 
 bool MonitorWindow::ShowPanelBeside(EncoderPanel& panel) {
-  if (panel.ShowAtStart(handle_)) return true;
-  RECT work{};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   RECT frame{};
   GetWindowRect(handle_, &frame);
   RECT client{};
   GetClientRect(handle_, &client);
-  RECT panel_frame{};
-  GetWindowRect(panel.Handle(), &panel_frame);
-  RECT panel_client{};
-  GetClientRect(panel.Handle(), &panel_client);
-  const int room = panel::kMinimumClientSizes.column.width +
-                   (panel_frame.right - panel_frame.left) - panel_client.right +
-                   panel::kGapToMainWindow;
   const int frame_width = (frame.right - frame.left) - client.right;
-  const int width = std::max<int>(
-      MinimumClientWidth() + frame_width,
-      std::min<int>(frame.right - frame.left, work.right - work.left - room));
-  SetWindowPos(handle_, nullptr, work.left, frame.top, width,
-               frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  return panel.ShowAtStart(handle_);
+  return panel.ShowAtStartBeside(handle_, MinimumClientWidth() + frame_width);
 }
 
 int MonitorWindow::LayOutFaults(int left, int width) {

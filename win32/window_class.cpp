@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "panel/panel_layout.h"
@@ -20,6 +22,13 @@ LRESULT CALLBACK ErasingWithFace(HWND window, UINT message, WPARAM wparam,
     RemoveWindowSubclass(window, &ErasingWithFace, 1);
   }
   return DefSubclassProc(window, message, wparam, lparam);
+}
+
+// The window's Chinese face, "宋体", with its character set.
+void SetChineseFace(LOGFONTW& font) {
+  font.lfCharSet = GB2312_CHARSET;
+  std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), L'\0');
+  Widen("宋体").copy(font.lfFaceName, LF_FACESIZE - 1);
 }
 
 }  // namespace
@@ -62,16 +71,20 @@ HFONT CreateMessageFont() {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
   SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-  return CreateFontIndirectW(&metrics.lfMessageFont);
+  // The dialogs' size in the main window's Chinese face: the dialogs' own
+  // face has no Chinese on an English system or in a fresh Wine prefix
+  // (Tahoma there), and asked for by name and character set the system
+  // finds the face, or one with those characters, wherever it draws them.
+  LOGFONTW font = metrics.lfMessageFont;
+  SetChineseFace(font);
+  return CreateFontIndirectW(&font);
 }
 
 HFONT CreateTraceFont() {
   LOGFONTW fixed{};
   fixed.lfHeight = -panel::kTraceFontHeight;  // character height
-  fixed.lfCharSet = GB2312_CHARSET;
   fixed.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
-  const std::wstring face = Widen("宋体");
-  face.copy(fixed.lfFaceName, LF_FACESIZE - 1);
+  SetChineseFace(fixed);
   return CreateFontIndirectW(&fixed);
 }
 

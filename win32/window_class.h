@@ -42,8 +42,9 @@ LRESULT PaintFace(HWND window, HDC dc);
 // lives.
 void EraseWithFace(HWND group_box);
 
-// The dialogs' own face, so a window reads like the system's boxes; the
-// caller deletes it.
+// The dialogs' size in the window's Chinese face, which has the labels'
+// characters wherever the dialogs' own face lacks them; the caller deletes
+// it.
 HFONT CreateMessageFont();
 // A fixed face for traces, which keeps hexadecimal bytes in columns (the
 // Chinese system face has half-width Latin letters); the caller deletes it.

@@ -125,5 +125,69 @@ TEST(PlaceOnRequestTest, AScreenSmallerThanThePanelHoldsAllItCan) {
   EXPECT_EQ(placed.frame, screen);
 }
 
+// The encoder monitor opens at 1100 x 640 and needs at least 620 of
+// width; the screens less a 40-pixel task bar.
+constexpr Size kMonitorClient{1100, 640};
+constexpr int kNarrowestMonitor = 620;
+
+struct BesideCase {
+  const char* name;
+  Rect screen;
+  // The monitor gave up width for the panel; where it did not, the panel
+  // found room beside, below or above it.
+  bool narrowed;
+};
+
+std::ostream& operator<<(std::ostream& out, const BesideCase& row) {
+  return out << row.name;
+}
+
+class PlaceBesideNarrowableTest : public testing::TestWithParam<BesideCase> {};
+
+TEST_P(PlaceBesideNarrowableTest, ThePanelOpensBesideTheWholeMonitor) {
+  const BesideCase& row = GetParam();
+  const Rect monitor{row.screen.left + 40, row.screen.top + 30,
+                     kMonitorClient.width + kFrame.left + kFrame.right,
+                     kMonitorClient.height + kFrame.top + kFrame.bottom};
+  const SideBySide placed = PlaceBesideNarrowable(
+      row.screen, monitor, kNarrowestMonitor, kFrame, kMinimumClientSizes);
+
+  ASSERT_TRUE(placed.panel.has_value());
+  EXPECT_EQ(placed.main_frame != monitor, row.narrowed);
+  EXPECT_GE(placed.main_frame.width, kNarrowestMonitor);
+  EXPECT_TRUE(Inside(row.screen, placed.main_frame));
+  EXPECT_TRUE(Inside(row.screen, placed.panel->frame));
+  EXPECT_FALSE(Overlap(placed.panel->frame, placed.main_frame));
+  const Rect client = ClientRect(placed.panel->frame, kFrame);
+  const Size minimum = placed.panel->arrangement == Arrangement::kColumn
+                           ? kMinimumClientSizes.column
+                           : kMinimumClientSizes.row;
+  EXPECT_GE(client.width, minimum.width);
+  EXPECT_GE(client.height, minimum.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScreenSizes, PlaceBesideNarrowableTest,
+    testing::Values(BesideCase{"1920x1080", {0, 0, 1920, 1040}, false},
+                    BesideCase{"1600x900", {0, 0, 1600, 860}, false},
+                    BesideCase{"1366x768", {0, 0, 1366, 728}, true},
+                    BesideCase{"1280x1024", {0, 0, 1280, 984}, false},
+                    BesideCase{"1024x768", {0, 0, 1024, 728}, true},
+                    BesideCase{
+                        "SecondScreen1366x768", {1920, 0, 1366, 728}, true}),
+    [](const testing::TestParamInfo<BesideCase>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST(PlaceBesideNarrowableTest, AScreenTooNarrowForBothKeepsTheMonitorWhole) {
+  const Rect screen{0, 0, 800, 560};
+  const Rect monitor{0, 0, 1108, 674};
+  const SideBySide placed = PlaceBesideNarrowable(
+      screen, monitor, kNarrowestMonitor, kFrame, kMinimumClientSizes);
+  EXPECT_FALSE(placed.panel.has_value());
+  EXPECT_EQ(placed.main_frame.width, kNarrowestMonitor);
+  EXPECT_EQ(placed.main_frame.height, screen.height);
+}
+
 }  // namespace
 }  // namespace panel

@@ -490,6 +490,35 @@ TEST_F(Win32MonitorWindowTest, APlacePostedFromAnotherThreadIsShown) {
   }
 }
 
+// The Chinese of every label is drawn from the control's own face, not
+// from a fallback a prefix or a system may lack: a face without the
+// characters shows boxes.
+TEST_F(Win32MonitorWindowTest, EveryControlsFaceHasItsChineseCharacters) {
+  HDC dc = GetDC(window_->Handle());
+  for (const char* name : {"ProcessFilter", "NoAnswer", "SetFailNext",
+                           "LayCard", "SaveCalls", "HostPlace"}) {
+    const std::wstring text = win32::WindowText(Control(name));
+    std::wstring chinese;
+    for (const wchar_t c : text) {
+      if (c >= 0x4E00 && c <= 0x9FFF) chinese += c;
+    }
+    ASSERT_FALSE(chinese.empty()) << name;
+    auto* font =
+        reinterpret_cast<HFONT>(SendMessageW(Control(name), WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr) << name;
+    HGDIOBJ old = SelectObject(dc, font);
+    std::vector<WORD> glyphs(chinese.size());
+    ASSERT_EQ(
+        GetGlyphIndicesW(dc, chinese.c_str(), static_cast<int>(chinese.size()),
+                         glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS),
+        chinese.size())
+        << name;
+    SelectObject(dc, old);
+    for (const WORD glyph : glyphs) EXPECT_NE(glyph, 0xFFFF) << name;
+  }
+  ReleaseDC(window_->Handle(), dc);
+}
+
 // Beside the encoder panel, as the program shows them, on whatever screen
 // the test runs on: on a screen of 1024 pixels or wider the panel finds
 // room, every control lies whole within the window, the encoder's column
