@@ -208,6 +208,24 @@ bool EncoderPanel::ShowAtStart(const QWidget& main_window) {
   return true;
 }
 
+bool EncoderPanel::ShowAtStartBeside(QWidget& main_window,
+                                     int narrowest_main_width) {
+  const panel::FrameMargins margins = MarginsOf(main_window);
+  const panel::Rect frame = ToRect(main_window.frameGeometry());
+  const panel::SideBySide placed = panel::PlaceBesideNarrowable(
+      ScreenArea(main_window), frame, narrowest_main_width, margins, minimum_);
+  if (placed.main_frame != frame) {
+    const panel::Rect client = panel::ClientRect(placed.main_frame, margins);
+    main_window.move(placed.main_frame.left, placed.main_frame.top);
+    main_window.resize(client.width, client.height);
+  }
+  if (!placed.panel) return false;
+  Place(*placed.panel, margins);
+  show();
+  raise();
+  return true;
+}
+
 void EncoderPanel::ShowOnRequest(const QWidget& main_window) {
   const panel::FrameMargins margins = MarginsOf(main_window);
   Place(panel::PlaceOnRequest(ScreenArea(main_window),

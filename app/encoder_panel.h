@@ -58,6 +58,10 @@ class EncoderPanel : public QWidget,
   // above `main_window`, sized to it. Stays hidden, and returns false, when
   // no strip is large enough for the panel to be usable.
   bool ShowAtStart(const QWidget& main_window);
+  // As ShowAtStart, for a window that can give up width down to
+  // `narrowest_main_width` (frame included) so that the panel fits beside
+  // it: the window is moved and narrowed where that is needed.
+  bool ShowAtStartBeside(QWidget& main_window, int narrowest_main_width);
   // On the operator's request: where ShowAtStart would put it, or else over
   // part of `main_window`; brought to the front.
   void ShowOnRequest(const QWidget& main_window);

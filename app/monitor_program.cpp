@@ -89,7 +89,11 @@ int ShowMonitor(const std::string& host_name, const std::string& place,
   std::unique_ptr<EncoderPanel> panel =
       AttachEncoderPanel(library, bound, clock);
   panel->BindShowKey(window);
-  panel->ShowAtStart(window);
+  // The monitor gives up width for the panel rather than hide it on a
+  // smaller screen.
+  panel->ShowAtStartBeside(
+      window, window.minimumSizeHint().width() +
+                  (window.frameGeometry().width() - window.width()));
   window.SetOnCalls([&panel] { panel->RefreshSimulator(); });
   window.activateWindow();
   if (when_shown) when_shown(window);
