@@ -26,6 +26,9 @@ class HostObserver {
  public:
   virtual ~HostObserver() = default;
   virtual void Served(const ServedCall& call) = 0;
+  // The encoder's faults or card changed, or a held call waits a second
+  // longer; under the encoder's lock, so the states come in order.
+  virtual void EncoderChanged(const EncoderState& /*state*/) {}
   // A line for the log: a connection refused or closed, and why.
   virtual void Logged(std::string_view line) = 0;
 };

@@ -29,6 +29,9 @@ struct ServedCall {
   bool through_spy = false;
   std::uint32_t thread_id = 0;  // the spy's calls only
   std::uint32_t dropped = 0;    // records the spy lost before this one
+  // The status's meaning as the spy's log gives it (the spy knows what it
+  // stands in front of); none for a call this host served.
+  std::optional<std::string> meaning;
 };
 
 // The Served message a watching monitor gets for `call`; none for a

@@ -18,7 +18,8 @@ namespace panel {
 std::string HexBytes(std::string_view bytes);
 
 // The meanings the program itself relies on, which hold for any library:
-// 0 success, ReadCard's 1 and the decode functions' 1, 2 and 3.
+// 0 success, ReadCard's 1 and the decode functions' 1, 2 and 3; and the
+// spy's own status, which no library returns.
 std::optional<std::string> StatusMeaning(std::string_view function,
                                          std::int32_t status);
 
