@@ -69,7 +69,10 @@ enum QuabelSimStatus {
  *   QUABEL_SIM_NO_SUCH_FUNCTION;
  * - QuabelSim_PutData: lays the card that the card data string `hex`
  *   describes in the field, as the deck's last card; 0, or
- *   QUABEL_SIM_BAD_CARD_DATA with nothing changed.
+ *   QUABEL_SIM_BAD_CARD_DATA with nothing changed;
+ * - QuabelSim_PendingFailures: the failures QuabelSim_FailNext set that no
+ *   call has used up yet, one "FUNCTION STATUS" line each, in the order of
+ *   the nine functions; empty when none.
  * The nine functions answer one call at a time; the control functions
  * answer at once, also while a call waits on the slow or no-answer fault,
  * so they can clear it from another thread. */
@@ -89,7 +92,8 @@ enum QuabelSimStatus {
     (const char* function, int status, char* buf, int size))     \
   X(void, QuabelSim_Reset, (void))                               \
   X(int, QuabelSim_FailNext, (const char* function, int status)) \
-  X(int, QuabelSim_PutData, (const char* hex))
+  X(int, QuabelSim_PutData, (const char* hex))                   \
+  X(int, QuabelSim_PendingFailures, (char* buf, int size))
 
 #define QUABEL_SIM_DECLARE(result, name, params) \
   QUABEL_API result QUABEL_CALL name params;

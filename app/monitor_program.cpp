@@ -114,6 +114,10 @@ int RunMonitor(int argc, char** argv,
       std::fputs(Usage().c_str(), stdout);
       return 0;
     }
+    if (argument == "--version") {
+      std::fputs(options::VersionText("quabel-monitor").c_str(), stdout);
+      return 0;
+    }
   }
   const desk::EncoderChoice choice =
       desk::ChooseEncoder(std::getenv("QUABEL_ENCODER"));

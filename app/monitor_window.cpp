@@ -26,6 +26,7 @@
 #include "abi/quabel_calls.h"
 #include "app/qt_text.h"
 #include "monitor/call_export.h"
+#include "monitor/encoder_state_text.h"
 #include "monitor/monitor_texts.h"
 #include "monitor/trace_rows.h"
 #include "panel/panel_texts.h"
@@ -148,6 +149,11 @@ void MonitorWindow::CreateTrace(QWidget& column) {
           [this] { ShowSelected(); });
   layout->addWidget(LabelFor(monitor::kCallsText, calls_, &column));
   layout->addWidget(calls_, 3);
+  // The call the faults hold, under the calls it will join once answered.
+  held_call_ = new QLabel(&column);
+  held_call_->setObjectName(QStringLiteral("HeldCall"));
+  held_call_->setVisible(false);
+  layout->addWidget(held_call_);
 
   details_ = FixedText(&column, "CallDetails");
   layout->addWidget(new QLabel(FromUtf8(monitor::kDetailsText), &column));
@@ -175,6 +181,12 @@ void MonitorWindow::CreateTrace(QWidget& column) {
 void MonitorWindow::CreateFaults(QWidget& column) {
   auto* layout = new QVBoxLayout(&column);
   layout->setContentsMargins(0, 0, 0, 0);
+
+  // The faults set now, by this monitor or by any program.
+  faults_now_ = new QLabel(&column);
+  faults_now_->setObjectName(QStringLiteral("FaultsNow"));
+  faults_now_->setWordWrap(true);
+  layout->addWidget(faults_now_);
 
   auto* fail = new QGroupBox(FromUtf8(monitor::kFaultGroupText), &column);
   auto* fail_form = new QFormLayout(fail);
@@ -231,6 +243,9 @@ void MonitorWindow::CreateFaults(QWidget& column) {
 }
 
 void MonitorWindow::TakeCalls() {
+  if (const std::optional<desk::EncoderState> state = feed_.TakeState()) {
+    ShowState(*state);
+  }
   std::vector<monitor::MonitoredCall> calls = feed_.TakeAll();
   if (calls.empty()) return;
   UpdateProcesses(calls);
@@ -259,6 +274,20 @@ void MonitorWindow::ShowFaults() {
   const QSignalBlocker block_no_answer(no_answer_);
   no_answer_->setChecked(no_answer);
   if (!slow_ms_->hasFocus()) slow_ms_->setValue(slow);
+}
+
+void MonitorWindow::ShowState(const desk::EncoderState& state) {
+  {
+    const QSignalBlocker block_no_answer(no_answer_);
+    no_answer_->setChecked(state.no_answer);
+  }
+  if (!slow_ms_->hasFocus()) slow_ms_->setValue(state.slow_ms);
+  faults_now_->setText(FromUtf8(monitor::FaultsText(state)));
+  held_call_->setVisible(state.held.has_value());
+  if (state.held) {
+    held_call_->setText(FromUtf8(monitor::HeldCallText(*state.held)));
+  }
+  if (on_calls_) on_calls_();
 }
 
 void MonitorWindow::AddRow(const monitor::MonitoredCall& call) {
@@ -346,8 +375,8 @@ void MonitorWindow::SetFailNext() {
   const std::string function = fail_function_->currentText().toStdString();
   const int status = fail_status_->value();
   const int result = controls_.FailNext(function, status);
-  fault_result_->setText(QStringLiteral("QuabelSim_FailNext = ") +
-                         QString::number(result));
+  fault_result_->setText(FromUtf8(
+      monitor::ControlResultText(controls_, "QuabelSim_FailNext", result)));
 }
 
 void MonitorWindow::SetSlow() { controls_.SetSlow(slow_ms_->value()); }
@@ -359,8 +388,8 @@ void MonitorWindow::SetNoAnswer() {
 void MonitorWindow::LayCard() {
   const std::string data = card_data_->text().trimmed().toStdString();
   const int result = controls_.PutData(data);
-  fault_result_->setText(QStringLiteral("QuabelSim_PutData = ") +
-                         QString::number(result));
+  fault_result_->setText(FromUtf8(
+      monitor::ControlResultText(controls_, "QuabelSim_PutData", result)));
   if (on_calls_) on_calls_();
 }
 

@@ -76,6 +76,8 @@ class MonitorWindow : public QWidget {
   void SetNoAnswer();
   // The faults as the encoder has them now: another program may set them.
   void ShowFaults();
+  // The faults as the host says they are now, and the call they hold.
+  void ShowState(const desk::EncoderState& state);
   void LayCard();
 
   cardlib::SimulatorControls controls_;
@@ -94,6 +96,8 @@ class MonitorWindow : public QWidget {
   QCheckBox* no_answer_ = nullptr;
   QLineEdit* card_data_ = nullptr;
   QLabel* fault_result_ = nullptr;
+  QLabel* faults_now_ = nullptr;
+  QLabel* held_call_ = nullptr;
 };
 
 }  // namespace app

@@ -83,6 +83,13 @@ int SimulatorControls::PutData(std::string_view card_data) const {
   return table_.QuabelSim_PutData(std::string(card_data).c_str());
 }
 
+std::string SimulatorControls::PendingFailures() const {
+  return AskForText([&](char* buf, int size) {
+           return table_.QuabelSim_PendingFailures(buf, size);
+         })
+      .value_or("");
+}
+
 std::optional<std::string> SimulatorControls::StatusMeaning(
     std::string_view function, int status) const {
   const std::string name(function);

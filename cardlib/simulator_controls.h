@@ -49,6 +49,8 @@ class SimulatorControls {
   // Lays the card `card_data` describes in the field; 0, or a negative
   // status with nothing changed.
   int PutData(std::string_view card_data) const;
+  // The failures FailNext set and no call used up: "FUNCTION STATUS" lines.
+  std::string PendingFailures() const;
   // What the simulator means by `status` from the library function
   // `function` (UTF-8); no value for a status it never returns from it.
   std::optional<std::string> StatusMeaning(std::string_view function,

@@ -14,7 +14,13 @@
 
 int main(int argc, char** argv) {
   cli::PrepareConsole();
-  const std::vector<std::string> args = cli::ArgumentsAsUtf8(argc, argv);
+  std::vector<std::string> args = cli::ArgumentsAsUtf8(argc, argv);
+  // "quabel help serve" is "quabel serve --help": the host's help and the
+  // watch's live beside them, not among the library's commands.
+  if (args.size() == 2 && args[0] == "help" &&
+      (args[1] == "serve" || args[1] == "watch")) {
+    args = {args[1], "--help"};
+  }
   // The host loads no library: it is the encoder the libraries join.
   if (!args.empty() && args[0] == "serve") {
     return cli::RunServe(std::span(args).subspan(1), cli::WriteOut,

@@ -221,6 +221,7 @@ int RunSteps(const Invocation& invocation, const Library& library,
              const System& system) {
   Session session(library, invocation.format, invocation.open_port, system.out);
   bool failed = false;
+  bool mistaken = false;
   for (const ScriptLine& line : steps) {
     const std::optional<std::size_t> number =
         invocation.script ? std::optional<std::size_t>(line.number)
@@ -228,6 +229,7 @@ int RunSteps(const Invocation& invocation, const Library& library,
     const StepOutcome outcome = session.Run(line.step, number);
     if (outcome.ok) continue;
     failed = true;
+    mistaken = mistaken || outcome.mistake;
     std::string message = "quabel: " + At(where, line.number) + outcome.failure;
     if (invocation.script && !invocation.keep_going) {
       message += "; the script stops here (--keep-going goes on)";
@@ -235,6 +237,7 @@ int RunSteps(const Invocation& invocation, const Library& library,
     system.err(message + "\n");
     if (!invocation.keep_going) break;
   }
+  if (mistaken) return kExitUsage;
   return failed ? kExitCallFailed : kExitSuccess;
 }
 

@@ -57,6 +57,13 @@ int RunServe(std::span<const std::string> args,
         "encoder; name a host, or leave it unset for the desk's\n");
     return kExitUsage;
   }
+  // A name that cannot be one is the user's mistake, not the system's.
+  if (!desk::IsValidHostName(choice.host_name)) {
+    err("quabel serve: QUABEL_ENCODER='" + choice.host_name +
+        "' is not a host name (1 to 64 letters, digits, '.', '_' or '-', not "
+        "starting with '.')\n");
+    return kExitUsage;
+  }
   ErrorLog log(err);
   auto started = desk::Host::Start(choice.host_name, log);
   if (const auto* refusal = std::get_if<std::string>(&started)) {

@@ -1,9 +1,11 @@
 #include "cli/session.h"
 
 #include <chrono>
+#include <sstream>
 #include <utility>
 #include <vector>
 
+#include "abi/quabel_sim.h"
 #include "cli/commands.h"
 #include "cli/sim_report.h"
 #include "panel/call_trace.h"
@@ -173,6 +175,13 @@ StepOutcome Session::RunSim(const SimStep& step,
       }
       deck.in_field = sim.CardInField();
       deck.read_fails = sim.ReadFails();
+      deck.slow_ms = sim.Slow();
+      deck.no_answer = sim.NoAnswer();
+      std::istringstream pending(sim.PendingFailures());
+      PendingFailure failure;
+      while (pending >> failure.function >> failure.status) {
+        deck.fail_next.push_back(failure);
+      }
       write_(FormatDeck(deck, format_, line));
       return {};
     }
@@ -209,7 +218,8 @@ StepOutcome Session::RunSim(const SimStep& step,
     }
     case SimStep::Action::kPutData: {
       if (const int status = sim.PutData(step.card_data)) {
-        return {false, SimRefusal("put-data", "QuabelSim_PutData", status)};
+        return {false, SimRefusal("put-data", "QuabelSim_PutData", status),
+                status == QUABEL_SIM_BAD_CARD_DATA};
       }
       SimStep laid = step;
       laid.card = sim.CardInField();

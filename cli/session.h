@@ -38,6 +38,9 @@ struct StepOutcome {
   bool ok = true;
   // When not ok: which call returned what, in one line.
   std::string failure;
+  // When not ok: the command's own word was wrong (a card data string the
+  // encoder does not take), a mistake like a misspelt argument.
+  bool mistake = false;
 };
 
 class Session {

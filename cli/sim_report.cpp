@@ -30,6 +30,14 @@ std::string FormatDeck(const DeckReport& deck, Format format,
         object.Null("inField");
       }
       object.Bool("readFails", deck.read_fails);
+      object.Number("slowMs", deck.slow_ms);
+      object.Bool("noAnswer", deck.no_answer);
+      {
+        JsonObject fail_next(object.Key("failNext"));
+        for (const PendingFailure& failure : deck.fail_next) {
+          fail_next.Number(failure.function, failure.status);
+        }
+      }
       object.Line(line);
     }
     return out + "\n";
@@ -42,7 +50,18 @@ std::string FormatDeck(const DeckReport& deck, Format format,
     out.append("\n        ").append(card.card_data).append("\n");
   }
   if (deck.in_field < 0) out += "  no card in the field\n";
-  return out;
+  out += "sim: faults: ";
+  std::string faults;
+  const auto add = [&faults](const std::string& fault) {
+    faults += (faults.empty() ? "" : ", ") + fault;
+  };
+  if (deck.read_fails) add("read-fails on");
+  if (deck.slow_ms > 0) add("slow " + std::to_string(deck.slow_ms));
+  if (deck.no_answer) add("hang on");
+  for (const PendingFailure& failure : deck.fail_next) {
+    add("fail-next " + failure.function + " " + std::to_string(failure.status));
+  }
+  return out + (faults.empty() ? "none" : faults) + "\n";
 }
 
 std::string FormatSimChange(const SimStep& step, std::string_view card_name,

@@ -22,10 +22,20 @@ struct DeckCard {
   std::string card_data;  // what ReadCard would give
 };
 
+// A failure set for the next call of a function.
+struct PendingFailure {
+  std::string function;
+  int status = 0;
+};
+
+// The deck and every fault set on the encoder.
 struct DeckReport {
   std::vector<DeckCard> cards;
   int in_field = -1;
   bool read_fails = false;
+  int slow_ms = 0;
+  bool no_answer = false;
+  std::vector<PendingFailure> fail_next;
 };
 
 std::string FormatDeck(const DeckReport& deck, Format format,

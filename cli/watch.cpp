@@ -10,6 +10,7 @@
 #include "desk/channel.h"
 #include "desk/watch.h"
 #include "monitor/call_export.h"
+#include "monitor/encoder_state_text.h"
 #include "monitor/monitored_call.h"
 
 namespace cli {
@@ -31,7 +32,9 @@ std::string WatchHelp() {
          "that made it, then its\nlines as the trace shows them; with "
          "--json, one JSON object per line with\nthe members of quabel "
          "--json and seq, pid, program, start and through.\nCalls into the "
-         "maker's library that the spy records show too.\n"
+         "maker's library that the spy records show too. The\nencoder's "
+         "faults show when they change (\"encoder\" in JSON), and a call\n"
+         "they hold once a second while it waits (\"waiting\" within it).\n"
          "QUABEL_ENCODER=NAME watches the host NAME. Says on standard error "
          "when it\nhas joined the host; ends on Ctrl+C, SIGTERM, or when the "
          "host ends.\n";
@@ -72,9 +75,14 @@ int RunWatch(std::span<const std::string> args,
 
   std::uint64_t sequence = 1;
   desk::ServedCall served;
+  desk::EncoderState state;
   for (;;) {
     if (stop_watching != 0) return kExitSuccess;
-    switch (watcher->Next(kTurn, served)) {
+    switch (watcher->Next(kTurn, served, state)) {
+      case desk::Watcher::Outcome::kState:
+        out(json ? monitor::EncoderStateAsJsonLine(state)
+                 : monitor::EncoderStateAsText(state));
+        break;
       case desk::Watcher::Outcome::kQuiet:
         break;
       case desk::Watcher::Outcome::kGone:

@@ -3,7 +3,8 @@
 // in the user's runtime folder, in a folder of its own that only the user
 // may enter. Windows: a named pipe whose name holds the user's SID, open to
 // that user alone and to no other machine. Every wait is bounded, so a host
-// that hangs or goes away never stops the program.
+// that goes away never stops the program; only the answer to a call waits
+// as long as a live host takes to give it.
 #ifndef DESK_CHANNEL_H_
 #define DESK_CHANNEL_H_
 
@@ -18,6 +19,15 @@
 namespace desk {
 
 inline constexpr std::string_view kDefaultHostName = "desk";
+
+// A wait without a time limit: a live host answers a call when its encoder
+// does, as the maker's library would, and only the host's going ends the
+// wait sooner.
+inline constexpr std::chrono::milliseconds kNoLimit =
+    std::chrono::milliseconds::max();
+// When a wait of `limit` that starts now ends; never, for kNoLimit.
+std::chrono::steady_clock::time_point DeadlineAfter(
+    std::chrono::milliseconds limit);
 inline constexpr std::string_view kPrivateChoice = "private";
 
 // Which encoder a process uses, from QUABEL_ENCODER.
@@ -72,7 +82,8 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
   ~Connection();
 
-  // False when the host is gone or does not take the bytes in time.
+  // False when the host is gone or does not take the bytes in time. Either
+  // limit may be kNoLimit.
   bool Send(std::string_view bytes, std::chrono::milliseconds limit);
   // The next message; none when the host is gone, does not answer within
   // `limit`, or sends what is not a message.

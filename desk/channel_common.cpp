@@ -17,6 +17,17 @@ EncoderChoice ChooseEncoder(const char* quabel_encoder) {
   return choice;
 }
 
+std::chrono::steady_clock::time_point DeadlineAfter(
+    std::chrono::milliseconds limit) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point now = Clock::now();
+  if (limit >= std::chrono::duration_cast<std::chrono::milliseconds>(
+                   Clock::time_point::max() - now)) {
+    return Clock::time_point::max();
+  }
+  return now + limit;
+}
+
 bool IsValidHostName(std::string_view name) {
   if (name.empty() || name.size() > 64 || name.front() == '.' ||
       name == kPrivateChoice) {

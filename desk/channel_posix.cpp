@@ -6,10 +6,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "desk/channel.h"
@@ -36,10 +38,13 @@ std::string OwnFolder(const std::string& path, Making making) {
   return {};
 }
 
+// Milliseconds for poll; -1 waits without end.
 int Remaining(Clock::time_point deadline) {
+  if (deadline == Clock::time_point::max()) return -1;
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
       deadline - Clock::now());
-  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+  return static_cast<int>(std::clamp<std::int64_t>(
+      left.count(), 0, std::numeric_limits<int>::max()));
 }
 
 // Waits for `events` on `fd` until `deadline`; false when the time is up.
@@ -154,7 +159,7 @@ void Connection::Close() {
 }
 
 bool Connection::Send(std::string_view bytes, std::chrono::milliseconds limit) {
-  const Clock::time_point deadline = Clock::now() + limit;
+  const Clock::time_point deadline = DeadlineAfter(limit);
   while (fd_ >= 0 && !bytes.empty()) {
     const ssize_t sent = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (sent > 0) {
@@ -167,7 +172,7 @@ bool Connection::Send(std::string_view bytes, std::chrono::milliseconds limit) {
 }
 
 std::optional<Message> Connection::Receive(std::chrono::milliseconds limit) {
-  const Clock::time_point deadline = Clock::now() + limit;
+  const Clock::time_point deadline = DeadlineAfter(limit);
   while (fd_ >= 0) {
     FrameReader::Result next = reader_.Next();
     if (auto* message = std::get_if<Message>(&next)) return std::move(*message);
@@ -187,7 +192,7 @@ std::optional<Message> Connection::Receive(std::chrono::milliseconds limit) {
 bool Connection::Wait(std::chrono::milliseconds limit) {
   // A frame already read, or a closed connection, is there to be received.
   if (fd_ < 0 || reader_.pending() > 0) return true;
-  return WaitFor(fd_, POLLIN, Clock::now() + limit);
+  return WaitFor(fd_, POLLIN, DeadlineAfter(limit));
 }
 
 }  // namespace desk

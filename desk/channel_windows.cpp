@@ -91,9 +91,11 @@ PSECURITY_DESCRIPTOR UserOnlyDescriptor() {
 }
 
 DWORD MillisecondsLeft(Clock::time_point deadline) {
+  if (deadline == Clock::time_point::max()) return INFINITE;
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
       deadline - Clock::now());
-  return left.count() > 0 ? static_cast<DWORD>(left.count()) : 0;
+  return static_cast<DWORD>(
+      std::clamp<std::int64_t>(left.count(), 0, INFINITE - 1));
 }
 
 PipeIo TransferPipe(HANDLE pipe, bool write, char* data, DWORD size,
@@ -205,7 +207,7 @@ void Connection::Close() {
 }
 
 bool Connection::Send(std::string_view bytes, std::chrono::milliseconds limit) {
-  const Clock::time_point deadline = Clock::now() + limit;
+  const Clock::time_point deadline = DeadlineAfter(limit);
   std::string unsent(bytes);
   std::size_t offset = 0;
   while (pipe_ != nullptr && offset < unsent.size()) {
@@ -222,7 +224,7 @@ bool Connection::Send(std::string_view bytes, std::chrono::milliseconds limit) {
 }
 
 std::optional<Message> Connection::Receive(std::chrono::milliseconds limit) {
-  const Clock::time_point deadline = Clock::now() + limit;
+  const Clock::time_point deadline = DeadlineAfter(limit);
   while (pipe_ != nullptr) {
     FrameReader::Result next = reader_.Next();
     if (auto* message = std::get_if<Message>(&next)) return std::move(*message);

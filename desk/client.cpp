@@ -106,8 +106,7 @@ std::optional<int> Client::Serve(
     case Route::kHost:
       break;
   }
-  std::optional<Message> reply =
-      Exchange(line, request, reply_kind, kAnswerLimit);
+  std::optional<Message> reply = Exchange(line, request, reply_kind, kNoLimit);
   if (!reply || !take_outputs(*reply)) {
     line.connection.reset();
     return QUABEL_SIM_NOT_CONNECTED;

@@ -4,6 +4,11 @@
 // several threads go one at a time, as to a real encoder. The control
 // functions have a connection of their own, so a tester can clear a fault
 // while the program's call waits on it.
+//
+// A call waits for its answer as long as the host lives, as a call into the
+// maker's library waits for the encoder: a slow or held call is answered
+// with the encoder's status, once. Only a host that is gone (its connection
+// closed or broken) gives QUABEL_SIM_NOT_CONNECTED.
 #ifndef DESK_CLIENT_H_
 #define DESK_CLIENT_H_
 
@@ -22,9 +27,6 @@
 
 namespace desk {
 
-// How long a program waits for the host's answer before it counts the host
-// as gone: long enough for a slow encoder, short enough that nothing hangs.
-inline constexpr std::chrono::milliseconds kAnswerLimit{15000};
 // How long joining may take: a host answers a hello at once, so a host that
 // does not is counted as none rather than slowing every call.
 inline constexpr std::chrono::milliseconds kJoinLimit{2000};
@@ -57,8 +59,9 @@ class Client {
   std::optional<int> Serve(
       Line& line, const Message& request, MessageKind reply_kind,
       const std::function<bool(const Message&)>& take_outputs);
-  // Sends `request` and waits for its reply; none (and the connection
-  // dropped) when the host is gone or answers wrongly.
+  // Sends `request` and waits for its reply, at most `limit` (kNoLimit for
+  // a call); none (and the connection dropped) when the host is gone or
+  // answers wrongly.
   static std::optional<Message> Exchange(Line& line, const Message& request,
                                          MessageKind reply_kind,
                                          std::chrono::milliseconds limit);

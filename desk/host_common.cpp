@@ -1,5 +1,6 @@
 #include "desk/host_common.h"
 
+#include <algorithm>
 #include <chrono>
 #include <span>
 #include <thread>
@@ -120,6 +121,7 @@ std::optional<std::string> TakeRecord(HostCore& core, const Caller& caller,
   served.through_spy = true;
   served.thread_id = call.thread_id;
   served.dropped = call.dropped;
+  served.meaning = std::move(call.meaning);
   core.Report(served);
   return std::nullopt;
 }
@@ -136,6 +138,7 @@ std::optional<std::string> TakeControl(HostCore& core, const Caller& caller,
   {
     std::lock_guard lock(core.device_mutex);
     reply = row->serve(core.device, request);
+    core.TellState(core.StateNow());
   }
   if (!reply) return request.name + " with arguments that do not fit it";
   // A reset closes the port, every program's.
@@ -163,10 +166,14 @@ std::optional<std::string> TakeMessage(HostCore& core, Caller& caller,
       return TakeControl(core, caller, message, replies, handlers);
     case MessageKind::kRecord:
       return TakeRecord(core, caller, message);
-    case MessageKind::kWatch:
+    case MessageKind::kWatch: {
       if (!caller.watching) ++core.watchers;
       caller.watching = true;
+      // A monitor that joins late sees the faults set before it came.
+      std::lock_guard lock(core.device_mutex);
+      replies += Encode(EncoderStateMessage(core.told_state));
       return std::nullopt;
+    }
     case MessageKind::kCall: {
       auto checked = CheckCall(message);
       if (auto* malformed = std::get_if<Malformed>(&checked)) {
@@ -195,13 +202,27 @@ std::optional<CallAnswer> ServeCall(HostCore& core, const CallJob& job) {
                            std::to_string(job.pid) + " (" + job.program +
                            ") until the no-answer fault is cleared");
     }
-    if (!core.device.AwaitAnswer(lock, started,
-                                 [&core] { return core.abandoning.load(); })) {
+    const auto since_1970 =
+        std::chrono::duration_cast<std::chrono::microseconds>(
+            started_at.time_since_epoch());
+    // Each second it waits, every monitor shows who waits on what.
+    const auto tell_held = [&](std::chrono::seconds held) {
+      core.TellState(core.StateNow(HeldCall{
+          job.pid, job.program, job.function, since_1970.count(),
+          static_cast<std::int32_t>(
+              std::chrono::duration_cast<std::chrono::milliseconds>(held)
+                  .count())}));
+    };
+    if (!core.device.AwaitAnswer(
+            lock, started, [&core] { return core.abandoning.load(); },
+            tell_held)) {
       return std::nullopt;
     }
     core.device.encoder().set_port_open(job.port_open);
     answer.reply.number = core.device.Call(job.function, raw);
     answer.port_open = core.device.encoder().port_open();
+    // Held no longer, and a failure set for it used up.
+    core.TellState(core.StateNow());
   }
   answer.reply.values = Outputs(job.function, raw);
   core.Report({job.pid, job.program, job.request.name, false,
@@ -235,10 +256,36 @@ void HostCore::Report(const ServedCall& call) {
   }
 }
 
+EncoderState HostCore::StateNow(std::optional<HeldCall> held) {
+  simulator::Encoder& encoder = device.encoder();
+  EncoderState state;
+  state.card_in_field = device.QuabelSim_CardInField();
+  state.slow_ms = std::max(encoder.slow_ms(), 0);
+  state.no_answer = encoder.no_answer();
+  state.read_fails = encoder.read_fails();
+  for (const quabel::Function& function : quabel::kFunctions) {
+    const auto& failures = encoder.next_failures();
+    if (const auto found = failures.find(function.name);
+        found != failures.end()) {
+      state.fail_next.emplace_back(function.id, found->second);
+    }
+  }
+  state.held = std::move(held);
+  return state;
+}
+
+void HostCore::TellState(const EncoderState& state) {
+  if (state == told_state) return;
+  told_state = state;
+  observer.EncoderChanged(state);
+  if (watchers.load() > 0) Broadcast(Encode(EncoderStateMessage(state)));
+}
+
 void HostCore::WithDevice(
     const std::function<void(simulator::Device&)>& change) {
   std::lock_guard lock(device_mutex);
   change(device);
+  TellState(StateNow());
 }
 
 std::string ClosedLine(const Caller& caller, std::string_view why) {

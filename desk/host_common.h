@@ -23,7 +23,8 @@ namespace desk {
 // The encoder, who watches it, and the queue of calls for the one worker
 // that serves them: what each system's host state is built on.
 struct HostCore {
-  explicit HostCore(HostObserver& watcher) : observer(watcher) {}
+  explicit HostCore(HostObserver& watcher)
+      : observer(watcher), told_state(StateNow()) {}
   HostCore(const HostCore&) = delete;
   HostCore& operator=(const HostCore&) = delete;
   virtual ~HostCore() = default;
@@ -36,6 +37,12 @@ struct HostCore {
   // Tells the observer of `call`, and every watching monitor; from any of
   // the host's threads.
   void Report(const ServedCall& call);
+  // The encoder's state now, with `held` as the call its faults hold; the
+  // caller holds device_mutex.
+  EncoderState StateNow(std::optional<HeldCall> held = std::nullopt);
+  // Tells the observer and every watching monitor of `state` when it differs
+  // from what they were told last; the caller holds device_mutex.
+  void TellState(const EncoderState& state);
 
   // Takes programs and their messages until the host stops.
   virtual void Loop() = 0;
@@ -50,6 +57,7 @@ struct HostCore {
   std::string socket_path;
   std::mutex device_mutex;
   simulator::Device device;
+  EncoderState told_state;  // under device_mutex
   // Set when the host stops: a call the faults hold is never answered.
   std::atomic<bool> abandoning{false};
 

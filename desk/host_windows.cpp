@@ -29,7 +29,7 @@ constexpr int kMaxConnections = 256;
 constexpr DWORD kPipeBufferBytes = 65536;
 constexpr std::size_t kMaxWatchBacklog = 512 * 1024;
 // A program that leaves its answers unread this long is cut off.
-constexpr DWORD kSendLimitMs = static_cast<DWORD>(kAnswerLimit.count());
+constexpr DWORD kSendLimitMs = 15000;
 
 // A connection's call, waiting for the worker, and its answer once served.
 struct Turn {

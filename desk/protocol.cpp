@@ -2,17 +2,25 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 namespace desk {
 namespace {
 
 constexpr std::string_view kMagic = "QDSK";
-// A record's duration, thread and drop count, before its arguments.
+// A record's duration, thread and drop count, then its meaning, before its
+// arguments.
 constexpr std::size_t kRecordCounts = 3;
+constexpr std::size_t kRecordHead = kRecordCounts + 1;
 
 // A count of microseconds written in decimal, as a served call's start.
+// Only the one way ServedMessage writes it: digits alone, no leading zero,
+// so a checked message is the very bytes a watcher is shown.
 std::optional<std::int64_t> Microseconds(const Value& value) {
-  if (value.kind != Value::Kind::kText || value.bytes.empty()) {
+  const std::string& digits = value.bytes;
+  if (value.kind != Value::Kind::kText || digits.empty() ||
+      digits.front() < '0' || digits.front() > '9' ||
+      (digits.front() == '0' && digits.size() > 1)) {
     return std::nullopt;
   }
   std::int64_t count = 0;
@@ -216,7 +224,7 @@ FrameReader::Result FrameReader::Next() {
   }
   const auto kind = static_cast<std::uint8_t>(header[5]);
   if (kind < static_cast<std::uint8_t>(MessageKind::kHello) ||
-      kind > static_cast<std::uint8_t>(MessageKind::kServed)) {
+      kind > static_cast<std::uint8_t>(MessageKind::kEncoderState)) {
     return Malformed{"unknown message kind " + std::to_string(kind)};
   }
   if (header[6] != '\0' || header[7] != '\0') {
@@ -281,28 +289,35 @@ Message RecordMessage(const ForeignCall& call) {
                   std::string(quabel::Describe(call.function).name),
                   {Value::Number(static_cast<std::int32_t>(call.duration_us)),
                    Value::Number(static_cast<std::int32_t>(call.thread_id)),
-                   Value::Number(static_cast<std::int32_t>(call.dropped))}};
+                   Value::Number(static_cast<std::int32_t>(call.dropped)),
+                   call.meaning ? Value::Text(call.meaning->c_str())
+                                : Value::Text(nullptr)}};
   message.values.insert(message.values.end(), call.arguments.begin(),
                         call.arguments.end());
   return message;
 }
 
 std::variant<ForeignCall, Malformed> CheckRecord(const Message& message) {
-  constexpr std::size_t kCounts = kRecordCounts;
   if (message.kind != MessageKind::kRecord) return Malformed{"not a record"};
   Message as_call = message;
   as_call.kind = MessageKind::kCall;
-  if (message.values.size() < kCounts) {
+  if (message.values.size() < kRecordHead) {
     return Malformed{"a record without its counts"};
   }
-  for (std::size_t i = 0; i < kCounts; ++i) {
+  for (std::size_t i = 0; i < kRecordCounts; ++i) {
     if (message.values[i].kind != Value::Kind::kNumber ||
         message.values[i].number < 0) {
       return Malformed{"a record's counts of the wrong kind"};
     }
   }
+  const Value& meaning = message.values[kRecordCounts];
+  if ((meaning.kind != Value::Kind::kText &&
+       meaning.kind != Value::Kind::kNullText) ||
+      HasControlCharacter(meaning.bytes)) {
+    return Malformed{"a record's meaning of the wrong kind"};
+  }
   as_call.values.erase(as_call.values.begin(),
-                       as_call.values.begin() + kCounts);
+                       as_call.values.begin() + kRecordHead);
   auto checked = CheckCall(as_call);
   if (auto* malformed = std::get_if<Malformed>(&checked)) {
     return std::move(*malformed);
@@ -312,7 +327,10 @@ std::variant<ForeignCall, Malformed> CheckRecord(const Message& message) {
                      static_cast<std::uint32_t>(message.values[0].number),
                      static_cast<std::uint32_t>(message.values[1].number),
                      static_cast<std::uint32_t>(message.values[2].number),
-                     std::move(as_call.values)};
+                     std::move(as_call.values),
+                     meaning.kind == Value::Kind::kText
+                         ? std::optional<std::string>(meaning.bytes)
+                         : std::nullopt};
 }
 
 std::optional<Message> ServedMessage(const WatchedCall& watched) {
@@ -324,7 +342,7 @@ std::optional<Message> ServedMessage(const WatchedCall& watched) {
       Value::Text(std::to_string(watched.started_us).c_str()),
       Value::Text(watched.program.c_str()),
   };
-  message.values.insert(message.values.begin() + kRecordCounts, std::begin(who),
+  message.values.insert(message.values.begin() + kRecordHead, std::begin(who),
                         std::end(who));
   message.values.insert(message.values.end(), watched.outputs.begin(),
                         watched.outputs.end());
@@ -343,10 +361,10 @@ std::variant<WatchedCall, Malformed> CheckServed(const Message& message) {
       quabel::FindFunction(message.name);
   if (!id) return Malformed{"no library function " + message.name};
   const std::size_t arguments = quabel::Describe(*id).arguments.size();
-  if (message.values.size() < kRecordCounts + kWho + arguments) {
+  if (message.values.size() < kRecordHead + kWho + arguments) {
     return Malformed{"a served call without its fields"};
   }
-  const auto who = message.values.begin() + kRecordCounts;
+  const auto who = message.values.begin() + kRecordHead;
   const Value& pid = who[0];
   const Value& flags = who[1];
   const Value& started = who[2];
@@ -381,6 +399,89 @@ std::variant<WatchedCall, Malformed> CheckServed(const Message& message) {
                      *started_us,
                      std::move(std::get<ForeignCall>(call)),
                      reply.values};
+}
+
+Message EncoderStateMessage(const EncoderState& state) {
+  Message message{
+      MessageKind::kEncoderState,
+      state.card_in_field,
+      state.held ? std::string(quabel::Describe(state.held->function).name)
+                 : std::string(),
+      {Value::Number(state.slow_ms), Value::Number(state.no_answer ? 1 : 0),
+       Value::Number(state.read_fails ? 1 : 0),
+       Value::Number(static_cast<std::int32_t>(state.fail_next.size()))}};
+  for (const auto& [function, status] : state.fail_next) {
+    message.values.push_back(
+        Value::Text(std::string(quabel::Describe(function).name).c_str()));
+    message.values.push_back(Value::Number(status));
+  }
+  if (state.held) {
+    message.values.push_back(Value::Number(state.held->pid));
+    message.values.push_back(Value::Text(state.held->program.c_str()));
+    message.values.push_back(
+        Value::Text(std::to_string(state.held->started_us).c_str()));
+    message.values.push_back(Value::Number(state.held->waited_ms));
+  }
+  return message;
+}
+
+std::variant<EncoderState, Malformed> CheckEncoderState(
+    const Message& message) {
+  constexpr std::size_t kFixed = 4;
+  constexpr std::size_t kHeldFields = 4;
+  if (message.kind != MessageKind::kEncoderState) {
+    return Malformed{"not an encoder state"};
+  }
+  const Malformed wrong{"an encoder state's fields of the wrong kind"};
+  const std::vector<Value>& values = message.values;
+  const auto is_number = [&](std::size_t i, std::int32_t low,
+                             std::int32_t high) {
+    return i < values.size() && values[i].kind == Value::Kind::kNumber &&
+           values[i].number >= low && values[i].number <= high;
+  };
+  constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
+  if (!is_number(0, 0, kMost) || !is_number(1, 0, 1) || !is_number(2, 0, 1) ||
+      !is_number(3, 0, static_cast<std::int32_t>(quabel::kFunctionCount)) ||
+      message.number < -1) {
+    return wrong;
+  }
+  EncoderState state;
+  state.card_in_field = message.number;
+  state.slow_ms = values[0].number;
+  state.no_answer = values[1].number == 1;
+  state.read_fails = values[2].number == 1;
+  std::size_t at = kFixed;
+  for (std::int32_t i = 0; i < values[3].number; ++i, at += 2) {
+    if (at + 1 >= values.size() || values[at].kind != Value::Kind::kText ||
+        values[at + 1].kind != Value::Kind::kNumber) {
+      return wrong;
+    }
+    const std::optional<quabel::FunctionId> id =
+        quabel::FindFunction(values[at].bytes);
+    // Each function once, in the functions' order: the one way to send it.
+    if (!id ||
+        (!state.fail_next.empty() && state.fail_next.back().first >= *id)) {
+      return wrong;
+    }
+    state.fail_next.emplace_back(*id, values[at + 1].number);
+  }
+  if (!message.name.empty()) {
+    const std::optional<quabel::FunctionId> id =
+        quabel::FindFunction(message.name);
+    if (!id || values.size() != at + kHeldFields ||
+        values[at].kind != Value::Kind::kNumber ||
+        values[at + 1].kind != Value::Kind::kText ||
+        values[at + 1].bytes.size() > kMaxNameBytes ||
+        HasControlCharacter(values[at + 1].bytes) ||
+        !Microseconds(values[at + 2]) || !is_number(at + 3, 0, kMost)) {
+      return wrong;
+    }
+    state.held = HeldCall{values[at].number, values[at + 1].bytes, *id,
+                          *Microseconds(values[at + 2]), values[at + 3].number};
+    at += kHeldFields;
+  }
+  if (at != values.size()) return wrong;
+  return state;
 }
 
 }  // namespace desk

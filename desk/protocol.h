@@ -36,6 +36,7 @@ enum class MessageKind : std::uint8_t {
   kRecord,        // spy -> host: a call into another library; no reply
   kWatch,         // monitor -> host: send me every call you serve
   kServed,        // host -> monitor: one call it served or a spy recorded
+  kEncoderState,  // host -> monitor: the faults now, and a call they hold
 };
 
 // One argument or output as it crosses.
@@ -123,10 +124,13 @@ struct ForeignCall {
   // Records the spy could not hand over since the last one it did.
   std::uint32_t dropped = 0;
   std::vector<Value> arguments;  // one per argument of the function
+  // What the status means, as the spy's own log says it; none where it
+  // knows no meaning.
+  std::optional<std::string> meaning;
 };
 
-// The Record message of `call`: the three counts first, then the
-// arguments.
+// The Record message of `call`: the three counts and the meaning first,
+// then the arguments.
 Message RecordMessage(const ForeignCall& call);
 
 // The call a Record message carries, every argument checked against the
@@ -152,6 +156,38 @@ std::optional<Message> ServedMessage(const WatchedCall& watched);
 // The call a Served message carries, every field checked against the
 // function's description; what is wrong otherwise.
 std::variant<WatchedCall, Malformed> CheckServed(const Message& message);
+
+// A call of the nine that the encoder's faults hold: who waits, since when.
+struct HeldCall {
+  std::int32_t pid = 0;
+  std::string program;
+  quabel::FunctionId function{};
+  // Microseconds since 1970, as the host's clock read when the call began.
+  std::int64_t started_us = 0;
+  std::int32_t waited_ms = 0;
+
+  friend bool operator==(const HeldCall&, const HeldCall&) = default;
+};
+
+// The encoder as a monitor shows it beside the calls, sent to every watcher
+// whenever it changes, and each second while a call is held.
+struct EncoderState {
+  std::int32_t card_in_field = -1;  // a deck index, or -1 for none
+  std::int32_t slow_ms = 0;
+  bool no_answer = false;
+  bool read_fails = false;
+  // What the next call of each function returns, in the functions' order.
+  std::vector<std::pair<quabel::FunctionId, std::int32_t>> fail_next;
+  std::optional<HeldCall> held;
+
+  friend bool operator==(const EncoderState&, const EncoderState&) = default;
+};
+
+Message EncoderStateMessage(const EncoderState& state);
+
+// The state an EncoderState message carries, every field checked; what is
+// wrong otherwise.
+std::variant<EncoderState, Malformed> CheckEncoderState(const Message& message);
 
 }  // namespace desk
 

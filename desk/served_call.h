@@ -30,6 +30,9 @@ struct ServedCall {
   bool through_spy = false;
   std::uint32_t thread_id = 0;  // the spy's calls only
   std::uint32_t dropped = 0;    // records the spy lost before this one
+  // The status's meaning as the spy's log gives it (the spy knows what it
+  // stands in front of); none for a call this host served.
+  std::optional<std::string> meaning;
 };
 
 // What a monitor builds on, beside the calls it receives, so a monitor's
@@ -40,6 +43,9 @@ class HostObserver {
  public:
   virtual ~HostObserver() = default;
   virtual void Served(const ServedCall& call) = 0;
+  // The encoder's faults or card changed, or a held call waits a second
+  // longer; under the encoder's lock, so the states come in order.
+  virtual void EncoderChanged(const EncoderState& /*state*/) {}
   // A line for the log: a connection refused or closed, and why.
   virtual void Logged(std::string_view line) = 0;
 };

@@ -14,16 +14,17 @@ std::optional<Message> WatchedMessage(const ServedCall& call) {
   if (!id) return std::nullopt;
   const auto since_1970 = std::chrono::duration_cast<std::chrono::microseconds>(
       call.started.time_since_epoch());
-  return ServedMessage({call.pid,
-                        call.program,
-                        call.through_spy,
-                        since_1970.count(),
-                        {*id, call.status,
-                         static_cast<std::uint32_t>(std::clamp<std::int64_t>(
-                             call.duration.count(), 0,
-                             std::numeric_limits<std::int32_t>::max())),
-                         call.thread_id, call.dropped, call.arguments},
-                        call.outputs});
+  return ServedMessage(
+      {call.pid,
+       call.program,
+       call.through_spy,
+       since_1970.count(),
+       {*id, call.status,
+        static_cast<std::uint32_t>(
+            std::clamp<std::int64_t>(call.duration.count(), 0,
+                                     std::numeric_limits<std::int32_t>::max())),
+        call.thread_id, call.dropped, call.arguments, call.meaning},
+       call.outputs});
 }
 
 ServedCall FromWatched(WatchedCall watched) {
@@ -40,6 +41,7 @@ ServedCall FromWatched(WatchedCall watched) {
   call.through_spy = watched.through_spy;
   call.thread_id = watched.call.thread_id;
   call.dropped = watched.call.dropped;
+  call.meaning = std::move(watched.call.meaning);
   return call;
 }
 
@@ -63,10 +65,17 @@ std::optional<Watcher> Watcher::Join(std::string_view name) {
 }
 
 Watcher::Outcome Watcher::Next(std::chrono::milliseconds limit,
-                               ServedCall& call) {
+                               ServedCall& call, EncoderState& state) {
   if (!connection_.Wait(limit)) return Outcome::kQuiet;
-  std::optional<Message> message = connection_.Receive(kAnswerLimit);
+  // The rest of a message that has begun to arrive follows at once.
+  std::optional<Message> message = connection_.Receive(kJoinLimit);
   if (!message) return Outcome::kGone;
+  if (message->kind == MessageKind::kEncoderState) {
+    auto checked = CheckEncoderState(*message);
+    if (!std::holds_alternative<EncoderState>(checked)) return Outcome::kGone;
+    state = std::move(std::get<EncoderState>(checked));
+    return Outcome::kState;
+  }
   auto checked = CheckServed(*message);
   if (!std::holds_alternative<WatchedCall>(checked)) return Outcome::kGone;
   call = FromWatched(std::move(std::get<WatchedCall>(checked)));

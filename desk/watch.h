@@ -20,11 +20,13 @@ class Watcher {
 
   // The host's process id, as its welcome gave it.
   std::int32_t host_pid() const { return host_pid_; }
-  // The next call the host served, waiting at most `limit` for it. Tells
-  // apart a quiet host (kQuiet) and one that is gone or sent what is not a
-  // served call (kGone; the watcher is then done).
-  enum class Outcome { kCall, kQuiet, kGone };
-  Outcome Next(std::chrono::milliseconds limit, ServedCall& call);
+  // The next call the host served (kCall, into `call`) or the encoder's
+  // state it sent (kState, into `state`), waiting at most `limit` for it.
+  // Tells apart a quiet host (kQuiet) and one that is gone or sent what is
+  // neither (kGone; the watcher is then done).
+  enum class Outcome { kCall, kState, kQuiet, kGone };
+  Outcome Next(std::chrono::milliseconds limit, ServedCall& call,
+               EncoderState& state);
 
  private:
   Watcher(Connection connection, std::int32_t host_pid)

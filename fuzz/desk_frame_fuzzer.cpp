@@ -54,6 +54,11 @@ void CheckMessage(const desk::Message& message, std::string_view frame) {
     fuzz::Require(desk::ServedMessage(*watched) == message,
                   "a checked served call makes the message it came from");
   }
+  const auto state = desk::CheckEncoderState(message);
+  if (const auto* checked = std::get_if<desk::EncoderState>(&state)) {
+    fuzz::Require(desk::EncoderStateMessage(*checked) == message,
+                  "a checked encoder state makes the message it came from");
+  }
   std::vector<std::string> storage;
   const auto arguments = desk::UnpackControl(message, kControlShape, storage);
   if (arguments) {

@@ -15,6 +15,9 @@ struct FunctionSummary {
   std::string function;
   std::size_t calls = 0;
   std::size_t failures = 0;  // a status other than 0
+  // Of the calls, those the spy saw: a call the host served and the spy
+  // saw too is one call, counted once.
+  std::size_t through_spy = 0;
   double total_ms = 0;
   double longest_ms = 0;
 
@@ -24,7 +27,9 @@ struct FunctionSummary {
 };
 
 // One row per function that was called among the calls `filter` shows, in
-// the order of the library's functions.
+// the order of the library's functions. A spy's row that follows the host's
+// row of the same process, function and status is that same call (the spy
+// stands in front of the simulated encoder, which the host served).
 std::vector<FunctionSummary> Summarise(const std::deque<MonitoredCall>& calls,
                                        const CallFilter& filter);
 

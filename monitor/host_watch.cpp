@@ -38,10 +38,14 @@ void HostWatch::Watch() {
     joined = true;
     on_host_(watcher->host_pid());
     desk::ServedCall call;
+    desk::EncoderState state;
     desk::Watcher::Outcome outcome = desk::Watcher::Outcome::kQuiet;
     while (!stopping_ && outcome != desk::Watcher::Outcome::kGone) {
-      outcome = watcher->Next(kTurn, call);
+      outcome = watcher->Next(kTurn, call, state);
       if (outcome == desk::Watcher::Outcome::kCall) feed_.Served(call);
+      if (outcome == desk::Watcher::Outcome::kState) {
+        feed_.EncoderChanged(state);
+      }
     }
   }
 }

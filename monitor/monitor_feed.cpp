@@ -19,6 +19,25 @@ void MonitorFeed::Served(const desk::ServedCall& served) {
       FromServed(served, next_sequence_.fetch_add(1));
   if (!call) return;
   if (!inbox_.Put(std::move(*call))) return;
+  Wake();
+}
+
+void MonitorFeed::EncoderChanged(const desk::EncoderState& state) {
+  bool was_empty = false;
+  {
+    std::lock_guard lock(state_mutex_);
+    was_empty = !state_.has_value();
+    state_ = state;
+  }
+  if (was_empty) Wake();
+}
+
+std::optional<desk::EncoderState> MonitorFeed::TakeState() {
+  std::lock_guard lock(state_mutex_);
+  return std::exchange(state_, std::nullopt);
+}
+
+void MonitorFeed::Wake() {
   std::lock_guard lock(wake_mutex_);
   if (wake_) wake_();
 }

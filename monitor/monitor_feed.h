@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 #include "desk/served_call.h"
@@ -24,10 +25,17 @@ class MonitorFeed : public desk::HostObserver {
 
   void Served(const desk::ServedCall& served) override;
   void Logged(std::string_view line) override;
+  void EncoderChanged(const desk::EncoderState& state) override;
 
   std::vector<MonitoredCall> TakeAll() { return inbox_.TakeAll(); }
+  // The encoder's newest state, when it changed since the last take.
+  std::optional<desk::EncoderState> TakeState();
 
  private:
+  void Wake();
+
+  std::mutex state_mutex_;
+  std::optional<desk::EncoderState> state_;
   std::mutex wake_mutex_;
   std::function<void()> wake_;
   std::atomic<std::uint64_t> next_sequence_{1};

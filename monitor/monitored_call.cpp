@@ -72,13 +72,14 @@ std::optional<MonitoredCall> FromServed(const desk::ServedCall& served,
       call.call.outputs.push_back(Traced(argument, served.outputs[output++]));
     }
   }
-  // The simulator's meanings do not hold for the maker's library.
+  // A spied call means what the spy's log says: the spy knows what stands
+  // behind it. A served call, what the simulator says; the program's
+  // meanings, which hold for any library, where neither knows one.
   const std::string_view meaning =
-      served.through_spy
-          ? std::string_view()
-          : simulator::StatusMeaning(served.function, served.status);
-  // The simulator's own meaning first; the program's, which hold for any
-  // library, where it has none.
+      !served.through_spy
+          ? simulator::StatusMeaning(served.function, served.status)
+      : served.meaning ? std::string_view(*served.meaning)
+                       : std::string_view();
   call.meaning = meaning.empty()
                      ? panel::StatusMeaning(served.function, served.status)
                      : std::optional<std::string>(meaning);

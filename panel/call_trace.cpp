@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "abi/quabel_spy.h"
 #include "platform/gb2312.h"
 
 namespace panel {
@@ -52,6 +53,11 @@ std::string NumbersPassed(const CallRecord& record) {
   return numbers;
 }
 
+// The README's words for the spy's own status, in every trace and record.
+constexpr std::string_view kSpyNoTargetMeaning =
+    "The spy has no target library: it could not be loaded, lacks a "
+    "function, or is the spy itself";
+
 }  // namespace
 
 std::string QuotedText(const TracedValue& value) {
@@ -79,6 +85,7 @@ std::string HexBytes(std::string_view bytes) {
 std::optional<std::string> StatusMeaning(std::string_view function,
                                          std::int32_t status) {
   if (status == QUABEL_OK) return "success";
+  if (status == QUABEL_SPY_NO_TARGET) return std::string(kSpyNoTargetMeaning);
   const std::optional<quabel::FunctionId> id = quabel::FindFunction(function);
   if (!id) return std::nullopt;
   switch (*id) {

@@ -22,7 +22,8 @@ std::string HexBytes(std::string_view bytes);
 std::string QuotedText(const cardlib::TracedValue& value);
 
 // The meanings the program itself relies on, which hold for any library:
-// 0 success, ReadCard's 1 and the decode functions' 1, 2 and 3.
+// 0 success, ReadCard's 1 and the decode functions' 1, 2 and 3; and the
+// spy's own status, which no library returns.
 std::optional<std::string> StatusMeaning(std::string_view function,
                                          std::int32_t status);
 

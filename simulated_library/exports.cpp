@@ -127,6 +127,9 @@ QUABEL_API int QUABEL_CALL QuabelSim_FailNext(const char* function,
 QUABEL_API int QUABEL_CALL QuabelSim_PutData(const char* hex) {
   return SIMULATOR_CONTROL(QuabelSim_PutData, hex);
 }
+QUABEL_API int QUABEL_CALL QuabelSim_PendingFailures(char* buf, int size) {
+  return SIMULATOR_CONTROL(QuabelSim_PendingFailures, buf, size);
+}
 
 #undef SIMULATOR_CONTROL
 

@@ -2,6 +2,7 @@
 // into the caller's buffers, which are never written past their size.
 #include "simulator/device.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -177,6 +178,17 @@ int Device::QuabelSim_CardData(int index, char* buf, int size) {
 
 int Device::QuabelSim_CardInField() { return encoder_.CardInField(); }
 
+int Device::QuabelSim_PendingFailures(char* buf, int size) {
+  std::string lines;
+  for (const quabel::Function& function : quabel::kFunctions) {
+    const auto found = encoder_.next_failures().find(function.name);
+    if (found == encoder_.next_failures().end()) continue;
+    lines +=
+        std::string(function.name) + " " + std::to_string(found->second) + "\n";
+  }
+  return CopyUtf8Bounded(lines, buf, size);
+}
+
 int Device::QuabelSim_PutCard(int index) {
   if (!encoder_.PutCard(index)) return QUABEL_SIM_BAD_DECK_INDEX;
   return QUABEL_OK;
@@ -205,19 +217,39 @@ int Device::QuabelSim_SetNoAnswer(int on) {
 
 int Device::QuabelSim_NoAnswer() { return encoder_.no_answer() ? 1 : 0; }
 
-bool Device::AwaitAnswer(std::unique_lock<std::mutex>& lock,
-                         platform::SteadyClock::TimePoint started,
-                         const std::function<bool()>& abandoned) {
+bool Device::AwaitAnswer(
+    std::unique_lock<std::mutex>& lock, platform::SteadyClock::TimePoint started,
+    const std::function<bool()>& abandoned,
+    const std::function<void(std::chrono::seconds)>& each_second) {
+  using TimePoint = platform::SteadyClock::TimePoint;
+  std::chrono::seconds told{0};
   for (;;) {
     if (abandoned && abandoned()) return false;
-    if (encoder_.no_answer()) {
-      faults_changed_.wait(lock);
-      continue;
+    const TimePoint now = clock_.Now();
+    const auto held =
+        std::chrono::duration_cast<std::chrono::seconds>(now - started);
+    const bool answers =
+        !encoder_.no_answer() &&
+        now >= started + std::chrono::milliseconds(encoder_.slow_ms());
+    if (answers) return true;
+    if (each_second && held > told) {
+      told = held;
+      each_second(held);
     }
-    const auto answer_at =
-        started + std::chrono::milliseconds(encoder_.slow_ms());
-    if (clock_.Now() >= answer_at) return true;
-    clock_.WaitUntil(faults_changed_, lock, answer_at);
+    // Until the answer is due, or the next whole second is to be told,
+    // or a fault changes.
+    TimePoint wake = TimePoint::max();
+    if (!encoder_.no_answer()) {
+      wake = started + std::chrono::milliseconds(encoder_.slow_ms());
+    }
+    if (each_second) {
+      wake = std::min(wake, started + told + std::chrono::seconds(1));
+    }
+    if (wake == TimePoint::max()) {
+      faults_changed_.wait(lock);
+    } else {
+      clock_.WaitUntil(faults_changed_, lock, wake);
+    }
   }
 }
 

@@ -44,9 +44,13 @@ class Device {
   // counts from `started`: a shorter one set meanwhile answers sooner.
   // False when `abandoned` (asked under the lock, after WakeWaiting)
   // says the call is never to be answered: its server is going away.
-  bool AwaitAnswer(std::unique_lock<std::mutex>& lock,
-                   platform::SteadyClock::TimePoint started,
-                   const std::function<bool()>& abandoned = nullptr);
+  // `each_second`, if set, is told under the lock each whole second the
+  // call has been held, so whoever serves it can say that it waits.
+  bool AwaitAnswer(
+      std::unique_lock<std::mutex>& lock,
+      platform::SteadyClock::TimePoint started,
+      const std::function<bool()>& abandoned = nullptr,
+      const std::function<void(std::chrono::seconds)>& each_second = nullptr);
   // Lets a held call ask `abandoned` again.
   void WakeWaiting() { faults_changed_.notify_all(); }
 

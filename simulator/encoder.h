@@ -96,6 +96,10 @@ class Encoder {
   void FailNext(const std::string& function, int status);
   // The status set for `function`'s next call, which it uses up.
   std::optional<int> TakeFailure(const std::string& function);
+  // Every failure set and not yet used up, by function name.
+  const std::map<std::string, int, std::less<>>& next_failures() const {
+    return next_failures_;
+  }
 
   // Each program on the desk opens the port for itself, so the desk's host
   // swaps a connection's port state in and out around its calls.

@@ -6,18 +6,15 @@
 #include <cstdlib>
 #include <utility>
 
+#include "abi/quabel_spy.h"
 #include "desk/channel.h"
 #include "panel/call_trace.h"
 #include "platform/local_clock.h"
 #include "spy/monitor_sink.h"
 #include "spy/process.h"
-#include "spy/quabel_spy.h"
 
 namespace spy {
 namespace {
-
-constexpr char kNoTargetMeaning[] =
-    "no target library: the spy forwards nothing";
 
 void Complain(const std::string& text) {
   std::fprintf(stderr, "quabel spy: %s\n", text.c_str());
@@ -149,7 +146,6 @@ void Forwarder::Finish(SpyRecord& record, quabel::FunctionId function,
     record.library = target_->path();
     if (meanings_) record.meaning = meanings_(record.call.function, status);
   } else {
-    record.meaning = kNoTargetMeaning;
     if (!failure_recorded_.exchange(true)) record.spy_error = failure_;
   }
   if (!record.meaning) {

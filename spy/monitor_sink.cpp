@@ -27,7 +27,8 @@ desk::ForeignCall ForeignCallOf(const SpyRecord& record,
                          Clamped(static_cast<std::uint64_t>(record.ms * 1000)),
                          Clamped(record.thread_id),
                          Clamped(dropped),
-                         {}};
+                         {},
+                         record.meaning};
   std::size_t input = 0;
   std::size_t output = 0;
   for (const quabel::Argument& argument : quabel::Describe(id).arguments) {

@@ -22,6 +22,7 @@
 #include "monitor/host_watch.h"
 #include "monitor/monitor_feed.h"
 #include "monitor/monitor_texts.h"
+#include "options/command_line.h"
 #include "platform/local_clock.h"
 #include "win32/encoder_panel.h"
 #include "win32/monitor_window.h"
@@ -126,6 +127,10 @@ int RunMonitor() {
     if (arguments[i] == "--help" || arguments[i] == "-h" ||
         arguments[i] == "/?") {
       Tell(Usage(), monitor::kMonitorTitle);
+      return 0;
+    }
+    if (arguments[i] == "--version") {
+      Tell(options::VersionText("quabel-monitor"), monitor::kMonitorTitle);
       return 0;
     }
   }

@@ -9,6 +9,7 @@
 #include "abi/quabel_calls.h"
 #include "monitor/call_export.h"
 #include "monitor/call_summary.h"
+#include "monitor/encoder_state_text.h"
 #include "monitor/monitor_texts.h"
 #include "monitor/trace_rows.h"
 #include "panel/panel_texts.h"
@@ -224,6 +225,10 @@ void MonitorWindow::CreateTrace() {
 void MonitorWindow::CreateFaults(const std::string& host_text) {
   host_place_ =
       Add(L"STATIC", host_text, SS_LEFT | SS_NOPREFIX, 0, "HostPlace");
+  // The faults set now, by this monitor or by any program, and the call
+  // they hold.
+  faults_now_ = Add(L"STATIC", "", SS_LEFT | SS_NOPREFIX, 0, "FaultsNow");
+  held_call_ = Add(L"STATIC", "", SS_LEFT | SS_NOPREFIX, 0, "HeldCall");
   fault_group_ = Add(L"BUTTON", monitor::kFaultGroupText, BS_GROUPBOX);
   fault_labels_.push_back(Add(L"STATIC", monitor::kFailNextText, SS_LEFT));
   fail_function_ =
@@ -358,6 +363,10 @@ int MonitorWindow::LayOutFaults(int left, int width) {
   const int place_height = TextSize(host_place_, width).cy;
   MoveWindow(host_place_, left, top, width, place_height, FALSE);
   top += place_height + kGap;
+  for (HWND state : {faults_now_, held_call_}) {
+    MoveWindow(state, left, top, width, 2 * line_height_, FALSE);
+    top += 2 * line_height_ + kGap;
+  }
 
   // A label above each field: the column is too narrow for both in a row.
   const auto stack = [&](HWND control, int height) {
@@ -456,6 +465,9 @@ std::string MonitorWindow::SummaryText() const {
 }
 
 void MonitorWindow::TakeCalls() {
+  if (const std::optional<desk::EncoderState> state = feed_.TakeState()) {
+    ShowState(*state);
+  }
   std::vector<monitor::MonitoredCall> calls = feed_.TakeAll();
   if (calls.empty()) return;
   UpdateProcesses(calls);
@@ -588,7 +600,8 @@ void MonitorWindow::SetFailNext() {
       std::string(quabel::kFunctions.at(static_cast<std::size_t>(row)).name);
   const int result =
       controls_.FailNext(function, SpinPosition(fail_status_spin_));
-  ShowResult("QuabelSim_FailNext = " + std::to_string(result));
+  ShowResult(
+      monitor::ControlResultText(controls_, "QuabelSim_FailNext", result));
 }
 
 void MonitorWindow::SetSlow() { controls_.SetSlow(SpinPosition(slow_spin_)); }
@@ -607,10 +620,24 @@ void MonitorWindow::ShowFaults() {
   }
 }
 
+void MonitorWindow::ShowState(const desk::EncoderState& state) {
+  SendMessageW(no_answer_, BM_SETCHECK,
+               state.no_answer ? BST_CHECKED : BST_UNCHECKED, 0);
+  if (GetFocus() != slow_ms_) {
+    SendMessageW(slow_spin_, UDM_SETPOS32, 0, state.slow_ms);
+  }
+  SetWindowTextW(faults_now_, Widen(monitor::FaultsText(state)).c_str());
+  SetWindowTextW(
+      held_call_,
+      Widen(state.held ? monitor::HeldCallText(*state.held) : "").c_str());
+  if (on_calls_) on_calls_();
+}
+
 void MonitorWindow::LayCard() {
   const std::string data = Trimmed(WithoutCr(WindowText(card_data_)));
   const int result = controls_.PutData(data);
-  ShowResult("QuabelSim_PutData = " + std::to_string(result));
+  ShowResult(
+      monitor::ControlResultText(controls_, "QuabelSim_PutData", result));
   if (on_calls_) on_calls_();
 }
 

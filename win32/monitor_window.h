@@ -119,6 +119,8 @@ class MonitorWindow {
   void SetNoAnswer();
   // The faults as the encoder has them now: another program may set them.
   void ShowFaults();
+  // The faults as the host says they are now, and the call they hold.
+  void ShowState(const desk::EncoderState& state);
   void LayCard();
   void ShowResult(std::string_view text);
 
@@ -153,6 +155,8 @@ class MonitorWindow {
   std::string host_text_;  // above the place: the host's name
   std::mutex place_mutex_;
   std::string posted_place_;  // the newest place posted, under the mutex
+  HWND faults_now_ = nullptr;
+  HWND held_call_ = nullptr;
   HWND fault_group_ = nullptr;
   HWND fail_function_ = nullptr;
   HWND fail_status_ = nullptr;

@@ -69,29 +69,34 @@ std::string Hold(const std::string& hex) {
   return "0 held";
 }
 
-// A read the "no answer" fault holds on a thread of its own, and the fault
-// cleared from this same program meanwhile, as a tester does from the
-// demo's panel.
-class HeldRead {
+std::string Answer(const std::string& line);
+
+// A command answered on a thread of its own, so the program can do other
+// things while the call waits: "begin COMMAND" starts it, "end" waits for
+// its answer, as a window's call runner does.
+class Background {
  public:
-  void Start() {
-    QuabelSim_SetNoAnswer(1);
-    reader_ = std::thread([this] { status_ = ReadCard(kPort, card_.data()); });
+  // A call never ended goes with the program, as it would with any other.
+  ~Background() {
+    if (thread_.joinable()) thread_.detach();
   }
-  // The read's status once it returns.
-  int Release() {
-    QuabelSim_SetNoAnswer(0);
-    reader_.join();
-    return status_;
+  bool Start(const std::string& command) {
+    if (thread_.joinable()) return false;
+    thread_ = std::thread([this, command] { answer_ = Answer(command); });
+    return true;
+  }
+  std::string Finish() {
+    if (!thread_.joinable()) return "2 nothing begun";
+    thread_.join();
+    return answer_;
   }
 
  private:
-  std::thread reader_;
-  std::array<char, QUABEL_CARD_DATA_BUFFER_SIZE> card_{};
-  int status_ = QUABEL_SIM_NOT_CONNECTED;
+  std::thread thread_;
+  std::string answer_;
 };
 
-HeldRead held_read;
+Background background;
 
 std::string Answer(const std::string& line) {
   std::istringstream words(line);
@@ -106,6 +111,21 @@ std::string Answer(const std::string& line) {
     if (held.empty()) return "2 none held";
     held.pop_back();
     return "0 dropped";
+  }
+  if (command == "begin") {
+    return background.Start(line.substr(line.find(' ') + 1)) ? "0 begun"
+                                                             : "2 busy";
+  }
+  if (command == "end") return background.Finish();
+  // A read the "no answer" fault holds, and the fault cleared from this same
+  // program meanwhile, as a tester does from the demo's panel.
+  if (command == "hold-read") {
+    QuabelSim_SetNoAnswer(1);
+    return background.Start("read") ? "0 begun" : "2 busy";
+  }
+  if (command == "release-read") {
+    QuabelSim_SetNoAnswer(0);
+    return background.Finish();
   }
   std::array<char, QUABEL_TEXT_BUFFER_SIZE> text{};
   int status = QUABEL_SIM_NO_SUCH_FUNCTION;
@@ -125,11 +145,6 @@ std::string Answer(const std::string& line) {
     }
   } else if (command == "put") {
     status = QuabelSim_PutCard(std::stoi(argument));
-  } else if (command == "hold-read") {
-    held_read.Start();
-    status = QUABEL_OK;
-  } else if (command == "release-read") {
-    status = held_read.Release();
   }
   return std::to_string(status) + " " + text.data();
 }

@@ -28,6 +28,8 @@ NOT_CONNECTED = -15
 PORT_NOT_OPEN = -1
 NOT_GUEST_CARD = 3
 START_CARD_LOCK = "01020A"
+# How long a client once gave a call before it called the host gone.
+FORMER_ANSWER_LIMIT_S = 15
 
 
 def command(program, *args):
@@ -66,6 +68,7 @@ class Desk:
                         LOCKCARD_WINE_DIRECT="1")
         self.hosts = []
         self.peers = []
+        self.watches = []
 
     def with_encoder(self, choice):
         env = dict(self.env)
@@ -92,9 +95,16 @@ class Desk:
         return (done.returncode, done.stdout.decode("utf-8"),
                 done.stderr.decode("utf-8"))
 
+    def watch(self, host):
+        watch = Watch(self.env, host)
+        self.watches.append(watch)
+        return watch
+
     def close(self):
         for peer in self.peers:
             peer.close()
+        for watch in self.watches:
+            watch.close()
         for host in self.hosts:
             host.stop()
         shutil.rmtree(self.folder, ignore_errors=True)
@@ -162,6 +172,63 @@ class Peer:
             self.process.stdin.close()
             self.process.wait(timeout=PATIENCE)
         self.process.stdout.close()
+
+
+class Watch:
+    """quabel watch --json: the calls the host serves and the encoder's
+    state it tells, line by line as they come."""
+
+    def __init__(self, env, host):
+        self.process = subprocess.Popen(command(QUABEL, "watch", "--json"),
+                                        env=env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, bufsize=0)
+        joined = read_line(self.process.stderr, "quabel watch")
+        check(f"(host process {host.pid})" in joined,
+              f"the watch names the host's process: {joined!r}")
+        self.calls = []
+
+    def next(self):
+        line = read_line(self.process.stdout, "the watch")
+        check(line, "the watch goes on")
+        return json.loads(line)
+
+    def state_where(self, holds, what):
+        """Reads until an encoder state of which `holds` is true."""
+        while True:
+            line = self.next()
+            if "encoder" in line and holds(line["encoder"]):
+                return line["encoder"]
+            if "function" in line:
+                self.calls.append(line)
+
+    def call_where(self, holds, what):
+        """The first call, seen or to come, of which `holds` is true."""
+        for call in self.calls:
+            if holds(call):
+                return call
+        while True:
+            line = self.next()
+            if "function" in line:
+                self.calls.append(line)
+                if holds(line):
+                    return line
+
+    def close(self):
+        if self.process.poll() is None:
+            stop(self.process)
+            self.process.wait(timeout=PATIENCE)
+        self.process.stdout.close()
+        self.process.stderr.close()
+
+
+def waited(function, seconds, pid):
+    """An encoder state whose faults have held `function` of `pid` for at
+    least `seconds`."""
+    def holds(encoder):
+        held = encoder.get("waiting")
+        return (held is not None and held["function"] == function and
+                held["pid"] == pid and held["seconds"] >= seconds)
+    return holds
 
 
 def card_read_by_quabel(desk):
@@ -267,8 +334,12 @@ def watch(desk):
               "the peer reads through the host")
         check(desk.quabel("sim", "put", "1")[0] == 0, "quabel sim put 1")
         check(desk.quabel("read")[0] == 0, "quabel reads")
-        calls = [json.loads(read_line(watcher.stdout, "a watched call"))
-                 for _ in range(4)]
+        calls = []
+        while len(calls) < 4:
+            line = json.loads(read_line(watcher.stdout, "a watched call"))
+            # The encoder's state shows between the calls.
+            if "encoder" not in line:
+                calls.append(line)
         seen = [(call["function"], call["pid"], call["program"])
                 for call in calls]
         pid = peer.pid
@@ -292,6 +363,132 @@ def watch(desk):
             watcher.wait(timeout=PATIENCE)
         watcher.stdout.close()
         watcher.stderr.close()
+
+
+def answered_once(desk, watch, peer, function, status):
+    """The program's call came back with `status`, and the watch shows it
+    served once, with that same status."""
+    call = watch.call_where(lambda c: c["function"] == function and
+                            c["pid"] == peer.pid, f"the {function} served")
+    check(call["status"] == status,
+          f"the watch shows the program's status {status}: {call}")
+    more = [c for c in watch.calls if c["function"] == function and
+            c["pid"] == peer.pid]
+    check(len(more) == 1, f"served once: {more}")
+    return call
+
+
+def slow_call(desk):
+    host = desk.serve()
+    watch = desk.watch(host)
+    peer = desk.peer()
+    check(peer.ask("open")[0] == 0, "the peer opens the port")
+    slow_ms = (FORMER_ANSWER_LIMIT_S + 2) * 1000
+    check(desk.quabel("sim", "slow", str(slow_ms))[0] == 0, "quabel sim slow")
+    check(peer.ask("begin guest SLOW17") == (0, "begun"), "the guest card")
+    watch.state_where(waited("GuestCard", FORMER_ANSWER_LIMIT_S + 1, peer.pid),
+                      "the call waits past the former limit")
+    status, written = peer.ask("end")
+    check(status == 0 and written, f"the slow call's own answer: {status}")
+    call = answered_once(desk, watch, peer, "GuestCard", 0)
+    check(call["ms"] >= slow_ms, f"after the whole delay: {call['ms']} ms")
+    check(desk.quabel("sim", "slow", "0")[0] == 0, "quabel sim slow 0")
+    check(peer.ask("lockno") == (0, "SLOW17"),
+          "the card written, and the port still open")
+
+
+def hung_call(desk):
+    host = desk.serve()
+    watch = desk.watch(host)
+    peer = desk.peer()
+    check(peer.ask("open")[0] == 0, "the peer opens the port")
+    check(desk.quabel("sim", "hang", "on")[0] == 0, "quabel sim hang on")
+    check(peer.ask("begin read") == (0, "begun"), "the read")
+    state = watch.state_where(waited("ReadCard", 20, peer.pid),
+                              "the read held for 20 s")
+    check(state["noAnswer"], f"the fault shows while it holds: {state}")
+    check(desk.quabel("sim", "hang", "off")[0] == 0, "quabel sim hang off")
+    status, card = peer.ask("end")
+    check(status == 0 and card, f"the read's own answer: {status}")
+    call = answered_once(desk, watch, peer, "ReadCard", 0)
+    check(call["outputs"]["cardHexStr"]["text"] == card,
+          "the watch shows what the program read")
+    check(peer.ask("read") == (0, card), "the port still open")
+
+
+def host_stops_mid_call(desk):
+    host = desk.serve()
+    peer = desk.peer()
+    check(peer.ask("open")[0] == 0, "the peer opens the port")
+    check(desk.quabel("sim", "hang", "on")[0] == 0, "quabel sim hang on")
+    check(peer.ask("begin read") == (0, "begun"), "the read")
+    host.wait_for_log(f"holds ReadCard of process {peer.pid}")
+    host.stop()
+    check(peer.ask("end")[0] == NOT_CONNECTED,
+          "the host gone: the held call is not connected")
+    check(peer.ask("read")[0] == NOT_CONNECTED, "and the next, at once")
+
+
+def faults_shown(desk):
+    host = desk.serve()
+    watch = desk.watch(host)
+    first = watch.state_where(lambda e: True, "the state on joining")
+    check(not first["noAnswer"] and first["slowMs"] == 0 and
+          first["failNext"] == {}, f"no fault at first: {first}")
+    steps = [
+        (("hang", "on"), lambda e: e["noAnswer"]),
+        (("slow", "250"), lambda e: e["slowMs"] == 250),
+        (("read-fails", "on"), lambda e: e["readFails"]),
+        (("fail-next", "GuestCard", "-3"),
+         lambda e: e["failNext"] == {"GuestCard": -3}),
+        (("put", "1"), lambda e: e["cardInField"] == 1),
+    ]
+    for args, shown in steps:
+        check(desk.quabel("sim", *args)[0] == 0, f"quabel sim {args}")
+        watch.state_where(shown, f"sim {args} shown to the watch")
+    status, out, err = desk.quabel("sim", "cards")
+    check(status == 0, f"quabel sim cards while calls are held: {err}")
+    check("sim: faults: read-fails on, slow 250, hang on, "
+          "fail-next GuestCard -3" in out, f"every fault listed: {out}")
+    check(desk.quabel("sim", "reset")[0] == 0, "quabel sim reset")
+    watch.state_where(lambda e: not e["noAnswer"] and e["failNext"] == {} and
+                      not e["readFails"] and e["slowMs"] == 0,
+                      "the reset shown")
+    status, out, _ = desk.quabel("sim", "cards")
+    check("sim: faults: none" in out, f"none after the reset: {out}")
+
+
+def arrival_order(desk):
+    host = desk.serve()
+    watch = desk.watch(host)
+    first, second = desk.peer(), desk.peer()
+    check(first.ask("open")[0] == 0 and second.ask("open")[0] == 0,
+          "both open the port")
+    check(desk.quabel("sim", "hang", "on")[0] == 0, "quabel sim hang on")
+    check(first.ask("begin read") == (0, "begun"), "the first's read")
+    watch.state_where(waited("ReadCard", 1, first.pid), "the first waits")
+    check(second.ask("begin guest LATER2") == (0, "begun"), "then a guest card")
+    check(desk.quabel("sim", "hang", "off")[0] == 0, "quabel sim hang off")
+    check(first.ask("end")[0] == 0 and second.ask("end")[0] == 0,
+          "both answered")
+    answered_once(desk, watch, second, "GuestCard", 0)
+    served = [(c["pid"], c["function"]) for c in watch.calls
+              if c["function"] in ("ReadCard", "GuestCard")]
+    check(served == [(first.pid, "ReadCard"), (second.pid, "GuestCard")],
+          f"served in the order they came: {served}")
+    check(desk.quabel("sim", "reset")[0] == 0, "quabel sim reset")
+    check(first.ask("read")[0] == PORT_NOT_OPEN and
+          second.ask("read")[0] == PORT_NOT_OPEN,
+          "a reset closes the port for every program")
+
+
+def joins_later(desk):
+    early = desk.peer()
+    check(early.ask("open")[0] == NOT_CONNECTED,
+          "before its host: not connected")
+    desk.serve()
+    check(early.ask("open")[0] == 0 and early.ask("lockno") ==
+          (0, START_CARD_LOCK), "the host started: the program joins it")
 
 
 def named_absent(desk):
@@ -391,7 +588,11 @@ def bad_frames(desk):
 
 STORIES = {"shared": shared, "private": private, "restart": restart,
            "second-host": second_host, "named-absent": named_absent,
-           "bad-frames": bad_frames, "held-call": held_call, "watch": watch}
+           "bad-frames": bad_frames, "held-call": held_call, "watch": watch,
+           "slow-call": slow_call, "hung-call": hung_call,
+           "host-stops-mid-call": host_stops_mid_call,
+           "faults-shown": faults_shown, "arrival-order": arrival_order,
+           "joins-later": joins_later}
 
 if __name__ == "__main__":
     if EMULATOR:

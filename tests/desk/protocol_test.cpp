@@ -183,7 +183,8 @@ TEST(CheckRecord, TakesBackWhatTheSpySent) {
       2500,
       77,
       3,
-      {Value::Number(1), Value::Buffer(QUABEL_CARD_DATA_BUFFER_SIZE, "A5")}};
+      {Value::Number(1), Value::Buffer(QUABEL_CARD_DATA_BUFFER_SIZE, "A5")},
+      "The read failed"};
   FrameReader reader;
   reader.Feed(Encode(RecordMessage(sent)));
   auto next = reader.Next();
@@ -197,6 +198,7 @@ TEST(CheckRecord, TakesBackWhatTheSpySent) {
   EXPECT_EQ(got.thread_id, 77U);
   EXPECT_EQ(got.dropped, 3U);
   EXPECT_EQ(got.arguments, sent.arguments);
+  EXPECT_EQ(got.meaning, sent.meaning);
 }
 
 TEST(CheckRecord, RefusesRecordsThatDoNotFit) {
@@ -209,9 +211,13 @@ TEST(CheckRecord, RefusesRecordsThatDoNotFit) {
        {Value::Number(1), Value::Buffer(QUABEL_CARD_DATA_BUFFER_SIZE)}});
   Message no_counts = good;
   no_counts.values.erase(no_counts.values.begin(),
-                         no_counts.values.begin() + 3);
+                         no_counts.values.begin() + 4);
   Message negative_count = good;
   negative_count.values[0] = Value::Number(-1);
+  Message numbered_meaning = good;
+  numbered_meaning.values[3] = Value::Number(0);
+  Message meaning_with_escape = good;
+  meaning_with_escape.values[3] = Value::Text("Success\x1b[2J");
   Message wrong_buffer = good;
   wrong_buffer.values.back() = Value::Buffer(257);
   Message unknown = good;
@@ -224,6 +230,8 @@ TEST(CheckRecord, RefusesRecordsThatDoNotFit) {
       {call, "not a record"},
       {no_counts, "a record without its counts"},
       {negative_count, "a record's counts of the wrong kind"},
+      {numbered_meaning, "a record's meaning of the wrong kind"},
+      {meaning_with_escape, "a record's meaning of the wrong kind"},
       {wrong_buffer, "ReadCard: argument cardHexStr of the wrong kind or size"},
       {unknown, "no library function TenthFunction"}};
   for (const auto& row : rows) {
@@ -248,7 +256,8 @@ WatchedCall GuestCardWatched() {
            {Value::Number(1), Value::Number(12345), Value::Number(0),
             Value::Number(1), Value::Number(0), Value::Number(0),
             Value::Text("2026-12-15 12:00:00"), Value::Text("2606151200"),
-            Value::Text("中文"), Value::Buffer(QUABEL_TEXT_BUFFER_SIZE)}},
+            Value::Text("中文"), Value::Buffer(QUABEL_TEXT_BUFFER_SIZE)},
+           "Success"},
           {Value::Buffer(QUABEL_TEXT_BUFFER_SIZE, "A5B6")}};
 }
 
@@ -273,6 +282,7 @@ TEST(CheckServed, TakesBackWhatTheHostSent) {
   EXPECT_EQ(got.call.thread_id, 9U);
   EXPECT_EQ(got.call.dropped, 2U);
   EXPECT_EQ(got.call.arguments, sent.call.arguments);
+  EXPECT_EQ(got.call.meaning, sent.call.meaning);
   EXPECT_EQ(got.outputs, sent.outputs);
 }
 
@@ -281,19 +291,26 @@ TEST(CheckServed, RefusesCallsThatDoNotFit) {
   Message no_outputs = good;
   no_outputs.values.pop_back();
   Message late = good;
-  late.values[5] = Value::Text("99999999999999999999");
+  late.values[6] = Value::Text("99999999999999999999");
+  // A start the host never writes: it would reach a watcher as other bytes.
+  Message leading_zero = good;
+  leading_zero.values[6] = Value::Text("01765800000123456");
+  Message minus_zero = good;
+  minus_zero.values[6] = Value::Text("-0");
   Message flags = good;
-  flags.values[4] = Value::Number(2);
+  flags.values[5] = Value::Number(2);
   Message short_message = good;
-  short_message.values.resize(6);
+  short_message.values.resize(7);
   Message wrong_argument = good;
-  wrong_argument.values[7] = Value::Text("1");
+  wrong_argument.values[8] = Value::Text("1");
   const struct {
     const Message& message;
     const char* reason;
   } rows[] = {
       {no_outputs, "output cardHexStr of the wrong kind or size"},
       {late, "a served call's fields of the wrong kind"},
+      {leading_zero, "a served call's fields of the wrong kind"},
+      {minus_zero, "a served call's fields of the wrong kind"},
       {flags, "a served call's fields of the wrong kind"},
       {short_message, "a served call without its fields"},
       {wrong_argument, "GuestCard: argument port of the wrong kind or size"},
@@ -303,6 +320,71 @@ TEST(CheckServed, RefusesCallsThatDoNotFit) {
     ASSERT_TRUE(std::holds_alternative<Malformed>(checked)) << row.reason;
     EXPECT_EQ(std::get<Malformed>(checked).reason, row.reason);
   }
+}
+
+// The encoder's state crosses whole, and only in the one form the host
+// writes, so a watcher shows exactly what the host sent.
+EncoderState HoldingState() {
+  EncoderState state;
+  state.card_in_field = 2;
+  state.slow_ms = 17000;
+  state.no_answer = true;
+  state.read_fails = true;
+  state.fail_next = {{quabel::FunctionId::ReadCard, 9},
+                     {quabel::FunctionId::GuestCard, -3}};
+  state.held = HeldCall{4242, "my_desk", quabel::FunctionId::GuestCard,
+                        1765800000123456, 20000};
+  return state;
+}
+
+TEST(CheckEncoderState, TakesBackWhatTheHostSent) {
+  for (EncoderState sent : {HoldingState(), EncoderState{}}) {
+    FrameReader reader;
+    reader.Feed(Encode(EncoderStateMessage(sent)));
+    auto next = reader.Next();
+    ASSERT_TRUE(std::holds_alternative<Message>(next));
+    const auto checked = CheckEncoderState(std::get<Message>(next));
+    ASSERT_TRUE(std::holds_alternative<EncoderState>(checked))
+        << std::get<Malformed>(checked).reason;
+    EXPECT_EQ(std::get<EncoderState>(checked), sent);
+  }
+}
+
+TEST(CheckEncoderState, RefusesStatesThatDoNotFit) {
+  const Message good = EncoderStateMessage(HoldingState());
+  // Values: slow, no answer, read fails, count, two failures (4 values),
+  // then the held call's pid, program, start and wait.
+  Message out_of_order = good;
+  std::swap(out_of_order.values[4], out_of_order.values[6]);
+  std::swap(out_of_order.values[5], out_of_order.values[7]);
+  Message unknown_failure = good;
+  unknown_failure.values[4] = Value::Text("TenthFunction");
+  Message flag = good;
+  flag.values[1] = Value::Number(2);
+  Message negative_slow = good;
+  negative_slow.values[0] = Value::Number(-1);
+  Message leading_zero = good;
+  leading_zero.values[10] = Value::Text("01765800000123456");
+  Message escape_in_program = good;
+  escape_in_program.values[9] = Value::Text("my\x1b[2J");
+  Message held_without_name = good;
+  held_without_name.name.clear();
+  Message too_many_failures = good;
+  too_many_failures.values[3] = Value::Number(3);
+  Message no_card = good;
+  no_card.number = -2;
+  const Message* rows[] = {
+      &out_of_order,      &unknown_failure,   &flag,
+      &negative_slow,     &leading_zero,      &escape_in_program,
+      &held_without_name, &too_many_failures, &no_card};
+  for (const Message* row : rows) {
+    const auto checked = CheckEncoderState(*row);
+    ASSERT_TRUE(std::holds_alternative<Malformed>(checked));
+    EXPECT_EQ(std::get<Malformed>(checked).reason,
+              "an encoder state's fields of the wrong kind");
+  }
+  EXPECT_EQ(std::get<Malformed>(CheckEncoderState(ReadCardCall())).reason,
+            "not an encoder state");
 }
 
 TEST(Controls, CrossWithTheirOutputsCutToTheCallersBuffer) {

@@ -9,6 +9,7 @@
 #include "abi/quabel_sim.h"
 #include "monitor/call_export.h"
 #include "monitor/call_summary.h"
+#include "monitor/encoder_state_text.h"
 #include "monitor/monitor_feed.h"
 #include "monitor/monitored_call.h"
 #include "monitor/trace_rows.h"
@@ -99,6 +100,73 @@ TEST(CallSummaryTest, CountsFailuresTotalsAndLongestPerFunctionAndProcess) {
   EXPECT_EQ(one[0].calls, 1U);
   EXPECT_EQ(one[0].failures, 0U);
   EXPECT_NE(SummaryText(all).find("GuestCard"), std::string::npos);
+}
+
+// A program with the spy in front of the simulated encoder makes one call
+// that shows twice: the host's row, then the spy's. The summary counts it
+// once and says that the spy saw it; a spy's row with no host row of its
+// own (the maker's library behind the spy) is a call of its own.
+TEST(CallSummaryTest, CountsACallTheHostServedAndTheSpySawOnce) {
+  const struct {
+    std::int32_t pid;
+    std::int32_t status;
+    bool through_spy;
+  } rows[] = {{10, 0, false}, {10, 0, true},  {10, 0, true},
+              {10, 1, false}, {10, -3, true}, {20, 1, true}};
+  std::deque<MonitoredCall> calls;
+  for (const auto& row : rows) {
+    desk::ServedCall served = GuestCardServed(row.pid, row.status, {});
+    served.through_spy = row.through_spy;
+    calls.push_back(*FromServed(served, calls.size() + 1));
+  }
+  const auto all = Summarise(calls, {});
+  ASSERT_EQ(all.size(), 1U);
+  EXPECT_EQ(all[0].calls, 5U) << "the first spy row is the host's first call";
+  EXPECT_EQ(all[0].through_spy, 4U);
+  EXPECT_EQ(all[0].failures, 3U);
+  EXPECT_NE(SummaryText(all).find("via spy"), std::string::npos);
+  const auto other = Summarise(calls, {20});
+  ASSERT_EQ(other.size(), 1U);
+  EXPECT_EQ(other[0].calls, 1U);
+  EXPECT_EQ(other[0].through_spy, 1U);
+}
+
+// A spied call means what the spy's log says; without a word from the spy,
+// the program's own meanings, the same table as every other row.
+TEST(FromServedTest, SpiedCallsCarryTheSpysMeaning) {
+  desk::ServedCall spied = GuestCardServed(10, QUABEL_SIM_NO_CARD, {});
+  spied.through_spy = true;
+  spied.meaning = "No card in the field";
+  EXPECT_EQ(FromServed(spied, 1)->meaning, "No card in the field");
+  spied.status = QUABEL_OK;
+  spied.meaning.reset();
+  EXPECT_EQ(FromServed(spied, 1)->meaning, "success");
+}
+
+TEST(EncoderStateTextTest, ShowsEveryFaultAndTheHeldCall) {
+  desk::EncoderState state;
+  EXPECT_EQ(FaultsText(state), "无故障[no fault]");
+  state.card_in_field = 1;
+  state.slow_ms = 250;
+  state.no_answer = true;
+  state.read_fails = true;
+  state.fail_next = {{quabel::FunctionId::GuestCard, -3}};
+  state.held = desk::HeldCall{4242, "my_desk", quabel::FunctionId::ReadCard,
+                              1765800000123456, 12500};
+  EXPECT_EQ(FaultsText(state),
+            "慢速[slow] 250 ms；不应答[no answer]；读卡失败[read fails]；"
+            "GuestCard 下次返回[next returns] -3");
+  EXPECT_EQ(HeldCallText(*state.held),
+            "ReadCard 未应答，已等 12 秒[No answer for 12 s]  pid 4242  "
+            "my_desk");
+  const std::string json = EncoderStateAsJsonLine(state);
+  for (const char* member :
+       {R"("cardInField":1)", R"("slowMs":250)", R"("noAnswer":true)",
+        R"("readFails":true)", R"("failNext":{"GuestCard":-3})",
+        R"("function":"ReadCard")", R"("pid":4242)", R"("seconds":12)"}) {
+    EXPECT_NE(json.find(member), std::string::npos) << member << " in " << json;
+  }
+  EXPECT_EQ(json.find('\n'), json.size() - 1);
 }
 
 TEST(CallExportTest, JsonLineCarriesTheProcessAndTheCommandLinesFields) {

@@ -45,6 +45,7 @@ class MonitorWindowTest : public QObject {
   void spyRecordsShowAsCallsIntoTheMakersLibrary();
   void slowAndNoAnswerReachTheEncoder();
   void aSecondMonitorWatchesTheHostsCalls();
+  void faultsSetElsewhereAndTheCallTheyHoldShowAtOnce();
 
  private:
   template <typename T>
@@ -313,6 +314,39 @@ void MonitorWindowTest::aSecondMonitorWatchesTheHostsCalls() {
   serving_.join();
   QTRY_COMPARE(place->text(), Text(monitor::kNoHostText));
   watch.reset();
+}
+
+// Another program sets the faults: the window shows them without a call
+// answering first, and the call they hold as one that waits.
+void MonitorWindowTest::faultsSetElsewhereAndTheCallTheyHoldShowAtOnce() {
+  QCOMPARE(Open(), 0);
+  desk::Client other(
+      desk::EncoderChoice{desk::EncoderChoice::Mode::kNamed, name_});
+  const auto set = [&](const char* control, int value) {
+    const std::array<desk::ControlArgument, 1> arguments = {value};
+    return other.Control(control, arguments);
+  };
+  QCOMPARE(set("QuabelSim_SetSlow", 250), std::optional<int>(0));
+  QCOMPARE(set("QuabelSim_SetNoAnswer", 1), std::optional<int>(0));
+  QTRY_VERIFY(Find<QCheckBox>("NoAnswer")->isChecked());
+  QTRY_COMPARE(Find<QSpinBox>("SlowMs")->value(), 250);
+  QVERIFY2(Find<QLabel>("FaultsNow")
+               ->text()
+               .contains(QStringLiteral("不应答[no answer]")),
+           qPrintable(Find<QLabel>("FaultsNow")->text()));
+
+  int status = -1;
+  std::thread held([&] { Read(status); });
+  QTRY_VERIFY(Find<QLabel>("HeldCall")->isVisible());
+  QVERIFY2(Find<QLabel>("HeldCall")
+               ->text()
+               .startsWith(QStringLiteral("ReadCard 未应答")),
+           qPrintable(Find<QLabel>("HeldCall")->text()));
+  QCOMPARE(set("QuabelSim_SetNoAnswer", 0), std::optional<int>(0));
+  held.join();
+  QCOMPARE(status, 0);
+  QTRY_VERIFY(!Find<QLabel>("HeldCall")->isVisible());
+  QTRY_VERIFY(!Find<QCheckBox>("NoAnswer")->isChecked());
 }
 
 QTEST_MAIN(MonitorWindowTest)

@@ -48,7 +48,8 @@ else()
     QuabelSim_DeckSize QuabelSim_FailNext QuabelSim_PutCard QuabelSim_PutData
     QuabelSim_ReadFails QuabelSim_Reset
     QuabelSim_SetReadFails QuabelSim_StatusMeaning ReadCard initializeUSB
-    QuabelSim_SetSlow QuabelSim_Slow QuabelSim_SetNoAnswer QuabelSim_NoAnswer)
+    QuabelSim_SetSlow QuabelSim_Slow QuabelSim_SetNoAnswer QuabelSim_NoAnswer
+    QuabelSim_PendingFailures)
 endif()
 list(SORT expected)
 if(NOT exported STREQUAL expected)

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "abi/quabel_spy.h"
 #include "cardlib/library_loader.h"
 #include "spy/forwarder.h"
 #include "spy/process.h"
-#include "spy/quabel_spy.h"
 #include "spy/record.h"
 #include "spy/sinks.h"
 #include "tests/cli/json_checker.h"
@@ -233,7 +233,8 @@ TEST_P(SpyUnusableTargetTest, EveryCallReturnsTheSpysStatusAndIsRecorded) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     EXPECT_TRUE(json_checker::Checker(lines[i]).Document()) << lines[i];
     EXPECT_NE(lines[i].find(R"("forwarded":false)"), std::string::npos);
-    EXPECT_NE(lines[i].find(R"("status":-100,"meaning":"no target library)"),
+    EXPECT_NE(lines[i].find(
+                  R"("status":-100,"meaning":"The spy has no target library)"),
               std::string::npos)
         << lines[i];
     EXPECT_EQ(lines[i].find("spyError") != std::string::npos, i == 0)

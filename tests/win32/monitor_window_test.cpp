@@ -464,7 +464,11 @@ TEST_F(Win32MonitorWindowTest, LayingACardByItsDataPutsItInTheField) {
   Type("PutCardData", "not a card");
   Click("LayCard");
   EXPECT_EQ(TextOf(Control("FaultResult")),
-            "QuabelSim_PutData = " + std::to_string(QUABEL_SIM_BAD_CARD_DATA));
+            "QuabelSim_PutData = " + std::to_string(QUABEL_SIM_BAD_CARD_DATA) +
+                "  (" +
+                *controls_->StatusMeaning("QuabelSim_PutData",
+                                          QUABEL_SIM_BAD_CARD_DATA) +
+                ")");
   EXPECT_EQ(controls_->CardData(controls_->CardInField()), data);
 }
 

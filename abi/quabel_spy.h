@@ -3,11 +3,11 @@
  * of the nine functions, or is the spy itself). Far from the simulated
  * encoder's -1 to -14 and from the statuses in quabel.h, so a trace never
  * mistakes it for the target's answer. Plain C, for a caller to include. */
-#ifndef SPY_QUABEL_SPY_H_
-#define SPY_QUABEL_SPY_H_
+#ifndef ABI_QUABEL_SPY_H_
+#define ABI_QUABEL_SPY_H_
 
 /* NOLINTBEGIN(readability-identifier-naming) */
 enum { QUABEL_SPY_NO_TARGET = -100 };
 /* NOLINTEND(readability-identifier-naming) */
 
-#endif /* SPY_QUABEL_SPY_H_ */
+#endif /* ABI_QUABEL_SPY_H_ */
