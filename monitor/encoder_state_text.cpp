@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "cardlib/call_runner.h"
-#include "cli/json.h"
 #include "platform/local_clock.h"
+#include "trace/json_writer.h"
 
 namespace monitor {
 namespace {
@@ -66,20 +66,20 @@ std::string EncoderStateAsText(const desk::EncoderState& state) {
 std::string EncoderStateAsJsonLine(const desk::EncoderState& state) {
   std::string out;
   {
-    cli::JsonObject line(out);
-    cli::JsonObject encoder(line.Key("encoder"));
+    trace::JsonObject line(out);
+    trace::JsonObject encoder(line.Key("encoder"));
     encoder.Number("cardInField", state.card_in_field);
     encoder.Number("slowMs", state.slow_ms);
     encoder.Bool("noAnswer", state.no_answer);
     encoder.Bool("readFails", state.read_fails);
     {
-      cli::JsonObject fail_next(encoder.Key("failNext"));
+      trace::JsonObject fail_next(encoder.Key("failNext"));
       for (const auto& [function, status] : state.fail_next) {
         fail_next.Number(FunctionName(function), status);
       }
     }
     if (state.held) {
-      cli::JsonObject waiting(encoder.Key("waiting"));
+      trace::JsonObject waiting(encoder.Key("waiting"));
       waiting.String("function", FunctionName(state.held->function));
       waiting.Number("pid", state.held->pid);
       waiting.String("program", state.held->program);

@@ -218,7 +218,8 @@ int Device::QuabelSim_SetNoAnswer(int on) {
 int Device::QuabelSim_NoAnswer() { return encoder_.no_answer() ? 1 : 0; }
 
 bool Device::AwaitAnswer(
-    std::unique_lock<std::mutex>& lock, platform::SteadyClock::TimePoint started,
+    std::unique_lock<std::mutex>& lock,
+    platform::SteadyClock::TimePoint started,
     const std::function<bool()>& abandoned,
     const std::function<void(std::chrono::seconds)>& each_second) {
   using TimePoint = platform::SteadyClock::TimePoint;
