@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "abi/quabel_sim.h"
 #include "app/encoder_panel.h"
 #include "app/fonts.h"
 #include "app/main_window.h"
@@ -32,16 +31,11 @@
 #include "bench/response_table.h"
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
-#include "cardlib/simulator_controls.h"
 #include "platform/local_clock.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::duration span) {
-  return std::chrono::duration<double, std::milli>(span).count();
-}
 
 // Notes when a message box is shown and when its first frame is on screen,
 // then answers it with OK so the handler can finish.
@@ -92,18 +86,12 @@ class BoxWatcher : public QObject {
 
 class Bench : public bench::ButtonClicker {
  public:
-  bool Start() {
+  bool Start() override {
     app::InstallFontSubstitutes();
     QApplication::setStyle(QStringLiteral("Windows"));
-    loaded_ = cardlib::LoadCardLibrary(QUABEL_LIBRARY_PATH);
-    if (!loaded_.library) {
-      std::fprintf(stderr, "%s\n", loaded_.error->Message().c_str());
+    if (!bench::LoadSimulatorAtStart(QUABEL_LIBRARY_PATH, loaded_)) {
       return false;
     }
-    auto reset = reinterpret_cast<QuabelSim_Reset_fn>(
-        loaded_.library->FindSymbol("QuabelSim_Reset"));
-    if (reset == nullptr) return false;
-    reset();
     library_ = std::make_unique<cardlib::CardLibrary>(loaded_.library->table());
     panel_ = app::AttachEncoderPanel(*library_, *loaded_.library, clock_);
     window_ = std::make_unique<TForm1>(*library_, clock_);
@@ -114,7 +102,7 @@ class Bench : public bench::ButtonClicker {
            QTest::qWaitForWindowExposed(panel_.get());
   }
 
-  void Finish() {
+  void Finish() override {
     window_.reset();
     panel_.reset();
     library_.reset();
@@ -132,15 +120,8 @@ class Bench : public bench::ButtonClicker {
     const Clock::time_point clicked = Clock::now();
     QTest::mouseClick(button, Qt::LeftButton);
     const Clock::time_point returned = Clock::now();
-    if (watcher_.shown()) {
-      timings->shown_ms.push_back(Milliseconds(*watcher_.shown() - clicked));
-      if (watcher_.painted()) {
-        timings->painted_ms.push_back(
-            Milliseconds(*watcher_.painted() - clicked));
-      }
-    } else {
-      timings->shown_ms.push_back(Milliseconds(returned - clicked));
-    }
+    bench::AddClickTimes(clicked, returned, watcher_.shown(),
+                         watcher_.painted(), timings);
     if (keep_outcome) {
       timings->outcome = watcher_.shown() ? QString(watcher_.text())
                                                 .replace(QLatin1Char('\n'), ' ')
@@ -165,13 +146,6 @@ class Bench : public bench::ButtonClicker {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  const int clicks = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
   Bench probe;
-  if (!probe.Start()) return 1;
-
-  const std::map<std::string, bench::Timings> results =
-      bench::MeasureEveryButton(probe, clicks);
-  probe.Finish();
-  bench::PrintResponseTable(results, clicks);
-  return 0;
+  return bench::RunButtonProbe(probe, argc, argv, 60);
 }

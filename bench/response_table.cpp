@@ -1,9 +1,12 @@
 #include "bench/response_table.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "bench/statistics.h"
+#include "cardlib/simulator_controls.h"
 
 namespace bench {
 namespace {
@@ -21,7 +24,40 @@ Timings Measure(ButtonClicker& clicker, const char* name, int clicks,
   return timings;
 }
 
+double Milliseconds(std::chrono::steady_clock::duration span) {
+  return std::chrono::duration<double, std::milli>(span).count();
+}
+
 }  // namespace
+
+bool LoadSimulatorAtStart(const std::string& name,
+                          cardlib::LoadResult& loaded) {
+  loaded = cardlib::LoadCardLibrary(name);
+  if (!loaded.library) {
+    std::fprintf(stderr, "%s\n", loaded.error->Message().c_str());
+    return false;
+  }
+  const auto controls = cardlib::SimulatorControls::Of(*loaded.library);
+  if (!controls) {
+    std::fprintf(stderr, "%s is not the simulated encoder\n", name.c_str());
+    return false;
+  }
+  controls->Reset();
+  return true;
+}
+
+void AddClickTimes(std::chrono::steady_clock::time_point clicked,
+                   std::chrono::steady_clock::time_point returned,
+                   std::optional<std::chrono::steady_clock::time_point> shown,
+                   std::optional<std::chrono::steady_clock::time_point> painted,
+                   Timings* timings) {
+  if (!shown) {
+    timings->shown_ms.push_back(Milliseconds(returned - clicked));
+    return;
+  }
+  timings->shown_ms.push_back(Milliseconds(*shown - clicked));
+  if (painted) timings->painted_ms.push_back(Milliseconds(*painted - clicked));
+}
 
 std::map<std::string, Timings> MeasureEveryButton(ButtonClicker& clicker,
                                                   int clicks) {
@@ -67,6 +103,18 @@ bool PrintResponseTable(const std::map<std::string, Timings>& results,
   std::printf("click to box shown (p95) under one frame (16 ms): %s\n",
               all_met ? "met for every button" : "MISSED");
   return all_met;
+}
+
+int RunButtonProbe(ButtonClicker& clicker, int argc, char** argv,
+                   int default_clicks) {
+  const int clicks =
+      argc > 1 ? std::max(1, std::atoi(argv[1])) : default_clicks;
+  if (!clicker.Start()) return 1;
+  const std::map<std::string, Timings> results =
+      MeasureEveryButton(clicker, clicks);
+  clicker.Finish();
+  PrintResponseTable(results, clicks);
+  return 0;
 }
 
 }  // namespace bench

@@ -22,10 +22,12 @@
 
 namespace {
 
+using bench::AlternateStarts;
 using bench::Column;
 using bench::Median;
 using bench::Percentile;
-using bench::Verdict;
+using bench::PrintRatio;
+using bench::RunsArgument;
 
 struct Run {
   double start_ms = 0;  // spawn to first painted frame
@@ -87,23 +89,16 @@ std::optional<Run> RunOnce(const char* probe) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s RUNS PROGRAM_PROBE REFERENCE_PROBE\n",
-                 argv[0]);
-    return 2;
-  }
-  const int runs = std::atoi(argv[1]);
+  const int runs =
+      RunsArgument(argc, argv, 3, "RUNS PROGRAM_PROBE REFERENCE_PROBE");
+  if (runs < 0) return 2;
   const char* probes[2] = {argv[2], argv[3]};
   std::vector<Run> results[2];
-
-  // One unrecorded start each fills the page cache and fontconfig's caches;
-  // then the two alternate so a busy moment of the machine hits both alike.
-  for (int round = -1; round < runs; ++round) {
-    for (int which = 0; which < 2; ++which) {
-      const std::optional<Run> run = RunOnce(probes[which]);
-      if (!run) return 1;
-      if (round >= 0) results[which].push_back(*run);
-    }
+  if (!AlternateStarts(
+          runs,
+          [&](int which, bool /*warming*/) { return RunOnce(probes[which]); },
+          results)) {
+    return 1;
   }
 
   const double start[2] = {Median(Column(results[0], &Run::start_ms)),
@@ -115,17 +110,8 @@ int main(int argc, char** argv) {
                              Median(Column(results[1], &Run::exit_ms))};
   const double rss[2] = {Median(Column(results[0], &Run::max_rss_mib)),
                          Median(Column(results[1], &Run::max_rss_mib))};
-  const double start_ratio = start[0] / start[1];
-  const double rss_ratio = rss[0] / rss[1];
-
-  std::printf(
-      "start-up (median of %d)   program %6.1f ms   bare Qt %6.1f ms   "
-      "ratio %.2f   target <= 1.20: %s\n",
-      runs, start[0], start[1], start_ratio, Verdict(start_ratio, 1.20));
-  std::printf(
-      "peak RSS (median of %d)   program %6.1f MiB  bare Qt %6.1f MiB  "
-      "ratio %.2f   target <= 1.15: %s\n",
-      runs, rss[0], rss[1], rss_ratio, Verdict(rss_ratio, 1.15));
+  PrintRatio("start-up", runs, "ms", start[0], "bare Qt", start[1], 1.20);
+  PrintRatio("peak RSS", runs, "MiB", rss[0], "bare Qt", rss[1], 1.15);
   std::printf(
       "  start-up p95             program %6.1f ms   bare Qt %6.1f ms\n"
       "  spawn to exit (median)   program %6.1f ms   bare Qt %6.1f ms\n",

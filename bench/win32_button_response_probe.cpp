@@ -18,7 +18,6 @@
 #include <optional>
 #include <string>
 
-#include "abi/quabel_sim.h"
 #include "bench/response_table.h"
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
@@ -32,10 +31,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::duration span) {
-  return std::chrono::duration<double, std::milli>(span).count();
-}
 
 // What the hooks saw of the last click's box.
 struct BoxSeen {
@@ -116,16 +111,10 @@ LRESULT CALLBACK OnMessage(int code, WPARAM wparam, LPARAM lparam) {
 
 class Win32Bench : public bench::ButtonClicker {
  public:
-  bool Start() {
-    loaded_ = cardlib::LoadCardLibrary();
-    if (!loaded_.library) {
-      std::fprintf(stderr, "%s\n", loaded_.error->Message().c_str());
+  bool Start() override {
+    if (!bench::LoadSimulatorAtStart(cardlib::DefaultLibraryName(), loaded_)) {
       return false;
     }
-    auto reset = reinterpret_cast<QuabelSim_Reset_fn>(
-        loaded_.library->FindSymbol("QuabelSim_Reset"));
-    if (reset == nullptr) return false;
-    reset();
     library_ = std::make_unique<cardlib::CardLibrary>(loaded_.library->table());
     window_ = std::make_unique<TForm1>(*library_, clock_, nullptr);
     window_->Show();
@@ -140,7 +129,7 @@ class Win32Bench : public bench::ButtonClicker {
     return cbt_hook_ != nullptr && message_hook_ != nullptr;
   }
 
-  void Finish() {
+  void Finish() override {
     UnhookWindowsHookEx(cbt_hook_);
     UnhookWindowsHookEx(message_hook_);
     panel_.reset();
@@ -161,14 +150,7 @@ class Win32Bench : public bench::ButtonClicker {
     // Returns once the box, if any, has been answered.
     SendMessageW(button, BM_CLICK, 0, 0);
     const Clock::time_point returned = Clock::now();
-    if (seen.shown) {
-      timings->shown_ms.push_back(Milliseconds(*seen.shown - clicked));
-      if (seen.painted) {
-        timings->painted_ms.push_back(Milliseconds(*seen.painted - clicked));
-      }
-    } else {
-      timings->shown_ms.push_back(Milliseconds(returned - clicked));
-    }
+    bench::AddClickTimes(clicked, returned, seen.shown, seen.painted, timings);
     if (keep_outcome) timings->outcome = seen.shown ? seen.text : "(no box)";
   }
 
@@ -194,12 +176,6 @@ class Win32Bench : public bench::ButtonClicker {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int clicks = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
   Win32Bench probe;
-  if (!probe.Start()) return 1;
-  const std::map<std::string, bench::Timings> results =
-      bench::MeasureEveryButton(probe, clicks);
-  probe.Finish();
-  bench::PrintResponseTable(results, clicks);
-  return 0;
+  return bench::RunButtonProbe(probe, argc, argv, 30);
 }

@@ -36,10 +36,12 @@
 
 namespace {
 
+using bench::AlternateStarts;
 using bench::Column;
 using bench::Median;
 using bench::Percentile;
-using bench::Verdict;
+using bench::PrintRatio;
+using bench::RunsArgument;
 
 constexpr double kSettleSeconds = 2.0;
 // Between two looks at the display: often enough for a frame, seldom
@@ -269,12 +271,9 @@ std::optional<Run> RunOnce(Display* display, const char* wine,
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: %s RUNS WINE PROGRAM_EXE REFERENCE_EXE\n",
-                 argv[0]);
-    return 2;
-  }
-  const int runs = std::atoi(argv[1]);
+  const int runs =
+      RunsArgument(argc, argv, 4, "RUNS WINE PROGRAM_EXE REFERENCE_EXE");
+  if (runs < 0) return 2;
   const char* wine = argv[2];
   const char* probes[2] = {argv[3], argv[4]};
   XSetErrorHandler(IgnoreXError);
@@ -284,25 +283,23 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // An unrecorded start each warms the page cache and Wine's font caches and
-  // counts the settled title's blue pixels; the timed starts then wait for
-  // nine tenths of them. The two alternate, so a busy moment of the machine
-  // hits both alike.
+  // The start that warms the caches also counts the settled title's blue
+  // pixels; the timed starts then wait for nine tenths of them.
   long blue_needed[2] = {0, 0};
   std::vector<Run> results[2];
-  for (int round = -1; round < runs; ++round) {
-    for (int which = 0; which < 2; ++which) {
-      const std::optional<Run> run =
-          RunOnce(display, wine, probes[which], blue_needed[which]);
-      if (!run) return 1;
-      if (round < 0) {
-        blue_needed[which] = std::max(1L, run->blue_pixels * 9 / 10);
-      } else {
-        results[which].push_back(*run);
-      }
-    }
-  }
+  const bool ran = AlternateStarts(
+      runs,
+      [&](int which, bool warming) {
+        std::optional<Run> run =
+            RunOnce(display, wine, probes[which], blue_needed[which]);
+        if (run && warming) {
+          blue_needed[which] = std::max(1L, run->blue_pixels * 9 / 10);
+        }
+        return run;
+      },
+      results);
   XCloseDisplay(display);
+  if (!ran) return 1;
 
   double painted[2];
   double painted_p95[2];
@@ -320,16 +317,9 @@ int main(int argc, char** argv) {
         Median(Column(results[which], &Run::updates_to_title));
     updates[which] = Median(Column(results[which], &Run::updates));
   }
-  const double start_ratio = painted[0] / painted[1];
-  const double peak_ratio = peak[0] / peak[1];
-  std::printf(
-      "start-up (median of %d)   program %6.1f ms   bare Win32 %6.1f ms   "
-      "ratio %.2f   target <= 1.10: %s\n",
-      runs, painted[0], painted[1], start_ratio, Verdict(start_ratio, 1.10));
-  std::printf(
-      "peak RSS (median of %d)   program %6.1f MiB  bare Win32 %6.1f MiB  "
-      "ratio %.2f   target <= 1.10: %s\n",
-      runs, peak[0], peak[1], peak_ratio, Verdict(peak_ratio, 1.10));
+  PrintRatio("start-up", runs, "ms", painted[0], "bare Win32", painted[1],
+             1.10);
+  PrintRatio("peak RSS", runs, "MiB", peak[0], "bare Win32", peak[1], 1.10);
   std::printf(
       "  start-up p95             program %6.1f ms   bare Win32 %6.1f ms\n"
       "  spawn to mapped (median) program %6.1f ms   bare Win32 %6.1f ms\n"

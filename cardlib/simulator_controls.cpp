@@ -29,6 +29,12 @@ std::optional<SimulatorControls> SimulatorControls::Find(
   return controls;
 }
 
+std::optional<SimulatorControls> SimulatorControls::Of(
+    const LoadedLibrary& library) {
+  return Find(
+      [&library](const char* name) { return library.FindSymbol(name); });
+}
+
 int SimulatorControls::DeckSize() const { return table_.QuabelSim_DeckSize(); }
 
 std::string SimulatorControls::CardName(int index) const {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "cardlib/library_loader.h"
 #include "cardlib/library_table.h"
 
 namespace cardlib {
@@ -27,6 +28,8 @@ class SimulatorControls {
   // all are present.
   static std::optional<SimulatorControls> Find(
       const std::function<void*(const char*)>& find_symbol);
+  // Looks them up in `library`, which must stay loaded while they are used.
+  static std::optional<SimulatorControls> Of(const LoadedLibrary& library);
 
   int DeckSize() const;
   std::string CardName(int index) const;  // UTF-8

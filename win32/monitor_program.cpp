@@ -98,22 +98,11 @@ int ShowMonitor(monitor::MonitorFeed& feed, std::optional<ServingHost>& serving,
   window.ShowPanelBeside(*panel);
   // Other programs' calls change the card in the field and its data.
   window.SetOnCalls([&panel] { panel->RefreshSimulator(); });
-  int status = 0;
-  MSG message{};
-  BOOL got = FALSE;
-  while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0) {
-    if (got == -1) {
-      status = 1;
-      break;
-    }
-    // The panel first: F12 on the monitor shows it.
-    if (panel->HandleKey(message, window.Handle()) ||
-        window.HandleKey(message)) {
-      continue;
-    }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
+  // The panel first: F12 on the monitor shows it.
+  const int status = RunMessageLoop([&](const MSG& message) {
+    return panel->HandleKey(message, window.Handle()) ||
+           window.HandleKey(message);
+  });
   watch.reset();
   if (serving) serving->Stop();
   return status;

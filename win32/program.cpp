@@ -115,20 +115,10 @@ int RunProgram() {
     // Where it would cover the main window, it waits for F12 instead; the
     // main window keeps the focus either way.
     panel->ShowAtStart(Form1.Handle());
-    MSG message{};
-    BOOL got = FALSE;
-    while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0) {
-      if (got == -1) {
-        status = 1;
-        break;
-      }
-      if (Form1.HandleTabKey(message) ||
-          panel->HandleKey(message, Form1.Handle())) {
-        continue;
-      }
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
+    status = RunMessageLoop([&](const MSG& message) {
+      return Form1.HandleTabKey(message) ||
+             panel->HandleKey(message, Form1.Handle());
+    });
   }
   DestroyWindow(application);
   return status;

@@ -102,4 +102,16 @@ void PaintPendingWindows() {
   }
 }
 
+int RunMessageLoop(const std::function<bool(const MSG&)>& intercept) {
+  MSG message{};
+  BOOL got = FALSE;
+  while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0) {
+    if (got == -1) return 1;
+    if (intercept(message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return 0;
+}
+
 }  // namespace win32

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 namespace win32 {
 
 // Registers `name` once per process: arrow cursor, button-face background,
@@ -54,6 +56,11 @@ HFONT CreateTraceFont();
 // what other threads send meanwhile; clicks, keys and posted messages stay
 // in the queue for the message loop.
 void PaintPendingWindows();
+
+// Takes this thread's messages until WM_QUIT: 0 then, or 1 where taking a
+// message fails. `intercept` sees each message first and keeps from
+// dispatch those it handled (a key the window acts on itself, F12).
+int RunMessageLoop(const std::function<bool(const MSG&)>& intercept);
 
 }  // namespace win32
 

@@ -21,8 +21,7 @@ int main(int argc, char** argv) {
       cardlib::LoadCardLibrary(QUABEL_LIBRARY_PATH);
   if (!loaded.library) return 2;
   const std::optional<cardlib::SimulatorControls> controls =
-      cardlib::SimulatorControls::Find(
-          [&](const char* name) { return loaded.library->FindSymbol(name); });
+      cardlib::SimulatorControls::Of(*loaded.library);
   if (!controls) return 2;
   controls->SetNoAnswer(true);
 

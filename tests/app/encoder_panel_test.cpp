@@ -27,7 +27,6 @@
 #include <functional>
 #include <memory>
 
-#include "abi/quabel_sim.h"
 #include "app/main_window.h"
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
@@ -460,7 +459,10 @@ class EncoderPanelTest : public QObject {
 
   void BuildOnSimulator() {
     const cardlib::LoadedLibrary& bound = *loaded_.library;
-    reinterpret_cast<QuabelSim_Reset_fn>(bound.FindSymbol("QuabelSim_Reset"))();
+    // Back to the start before the panel reads the deck.
+    const auto controls = cardlib::SimulatorControls::Of(bound);
+    QVERIFY(controls.has_value());
+    controls->Reset();
     Build(bound.table(),
           [&bound](const char* name) { return bound.FindSymbol(name); });
     QVERIFY(controls_.has_value());

@@ -16,13 +16,13 @@
 #include <functional>
 #include <memory>
 
-#include "abi/quabel_sim.h"
 #include "app/encoder_panel.h"
 #include "app/fonts.h"
 #include "app/main_window.h"
 #include "app/qt_platform.h"
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
+#include "cardlib/simulator_controls.h"
 #include "platform/date_time.h"
 #include "platform/local_clock.h"
 #include "tests/app/modal_answer.h"
@@ -44,10 +44,9 @@ class EndToEndTest : public QObject {
     loaded_ = cardlib::LoadCardLibrary(QUABEL_LIBRARY_PATH);
     QVERIFY2(loaded_.library != nullptr,
              loaded_.error ? loaded_.error->Message().c_str() : "");
-    auto reset = reinterpret_cast<QuabelSim_Reset_fn>(
-        loaded_.library->FindSymbol("QuabelSim_Reset"));
-    QVERIFY(reset != nullptr);
-    reset();
+    const auto controls = cardlib::SimulatorControls::Of(*loaded_.library);
+    QVERIFY(controls.has_value());
+    controls->Reset();
 
     library_ = std::make_unique<cardlib::CardLibrary>(loaded_.library->table());
     panel_ = app::AttachEncoderPanel(*library_, *loaded_.library, clock_);

@@ -456,19 +456,17 @@ TEST(CallRunnerTest, UnansweredNoteNamesTheCallAndTheSeconds) {
 TEST(SimulatorControlsTest, AreFoundOnlyInTheSimulatedEncoder) {
   LoadResult simulator = LoadCardLibrary(SIMULATED_ENCODER);
   ASSERT_TRUE(simulator.library) << simulator.error->Message();
-  EXPECT_TRUE(SimulatorControls::Find(
-      [&](const char* name) { return simulator.library->FindSymbol(name); }));
+  EXPECT_TRUE(SimulatorControls::Of(*simulator.library));
   LoadResult maker_like = LoadCardLibrary(TEST_DOUBLE_COMPLETE);
   ASSERT_TRUE(maker_like.library);
-  EXPECT_FALSE(SimulatorControls::Find(
-      [&](const char* name) { return maker_like.library->FindSymbol(name); }));
+  EXPECT_FALSE(SimulatorControls::Of(*maker_like.library));
 }
 
 TEST(SimulatorControlsTest, TellTheSimulatorsMeaningOfEveryStatus) {
   LoadResult loaded = LoadCardLibrary(SIMULATED_ENCODER);
   ASSERT_TRUE(loaded.library) << loaded.error->Message();
-  const std::optional<SimulatorControls> controls = SimulatorControls::Find(
-      [&](const char* name) { return loaded.library->FindSymbol(name); });
+  const std::optional<SimulatorControls> controls =
+      SimulatorControls::Of(*loaded.library);
   ASSERT_TRUE(controls);
   CardLibrary calls(loaded.library->table());
   RecordingObserver observer;

@@ -87,9 +87,8 @@ const cardlib::SimulatorControls& Controls(const std::string& host_name) {
     return cardlib::LoadCardLibrary();
   }();
   static const std::optional<cardlib::SimulatorControls> controls =
-      cardlib::SimulatorControls::Find([](const char* name) {
-        return loaded.library ? loaded.library->FindSymbol(name) : nullptr;
-      });
+      loaded.library ? cardlib::SimulatorControls::Of(*loaded.library)
+                     : std::nullopt;
   if (!controls) qFatal("the simulated encoder is not beside the test");
   return *controls;
 }

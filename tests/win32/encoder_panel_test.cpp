@@ -19,7 +19,6 @@
 #include <string_view>
 #include <vector>
 
-#include "abi/quabel_sim.h"
 #include "cardlib/library_loader.h"
 #include "cardlib/simulator_controls.h"
 #include "panel/call_trace.h"
@@ -115,7 +114,10 @@ class Win32EncoderPanelTest : public ::testing::Test {
   void BuildOnSimulator() {
     ASSERT_NE(loaded_->library, nullptr) << "Quabel.DLL beside the test";
     const cardlib::LoadedLibrary& bound = *loaded_->library;
-    reinterpret_cast<QuabelSim_Reset_fn>(bound.FindSymbol("QuabelSim_Reset"))();
+    // Back to the start before the panel reads the deck.
+    const auto controls = cardlib::SimulatorControls::Of(bound);
+    ASSERT_TRUE(controls.has_value());
+    controls->Reset();
     library_ = std::make_unique<cardlib::CardLibrary>(bound.table());
     Build([&bound](const char* name) { return bound.FindSymbol(name); });
     ASSERT_TRUE(controls_.has_value());

@@ -134,9 +134,7 @@ class Win32MonitorWindowTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_NE(loaded_->library, nullptr) << "Quabel.DLL beside the test";
-    const cardlib::LoadedLibrary& bound = *loaded_->library;
-    controls_ = cardlib::SimulatorControls::Find(
-        [&bound](const char* name) { return bound.FindSymbol(name); });
+    controls_ = cardlib::SimulatorControls::Of(*loaded_->library);
     ASSERT_TRUE(controls_.has_value());
     controls_->Reset();
     window_ = std::make_unique<win32::MonitorWindow>(feed_, *controls_, "desk",
