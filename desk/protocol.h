@@ -126,7 +126,7 @@ struct ForeignCall {
   std::vector<Value> arguments;  // one per argument of the function
   // What the status means, as the spy's own log says it; none where it
   // knows no meaning.
-  std::optional<std::string> meaning;
+  std::optional<std::string> meaning{};
 };
 
 // The Record message of `call`: the three counts and the meaning first,

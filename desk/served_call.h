@@ -32,7 +32,7 @@ struct ServedCall {
   std::uint32_t dropped = 0;    // records the spy lost before this one
   // The status's meaning as the spy's log gives it (the spy knows what it
   // stands in front of); none for a call this host served.
-  std::optional<std::string> meaning;
+  std::optional<std::string> meaning{};
 };
 
 // What a monitor builds on, beside the calls it receives, so a monitor's

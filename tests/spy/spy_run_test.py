@@ -10,6 +10,7 @@ import glob
 import json
 import os
 import re
+import selectors
 import shutil
 import subprocess
 import sys
@@ -136,6 +137,66 @@ def quabel():
                   f"{key}: the spy has {record[key]}, quabel {call[key]}")
 
 
+def next_line(stream, what):
+    with selectors.DefaultSelector() as selector:
+        selector.register(stream, selectors.EVENT_READ)
+        check(selector.select(120), f"{what} answers")
+    return stream.readline().decode("utf-8")
+
+
+def watched():
+    """quabel, with the spy in front of the simulated encoder that joins a
+    host: quabel watch shows each call twice, as the host served it and as
+    the spy saw it, the spy's row with its thread and its log's meaning."""
+    with tempfile.TemporaryDirectory() as folder:
+        desk = {"XDG_RUNTIME_DIR": folder,
+                "QUABEL_ENCODER": f"spy-watched-{os.getpid()}"}
+        env = dict(os.environ, LC_ALL="C.UTF-8", **desk)
+        host = subprocess.Popen([PROGRAM, "serve"], env=env, bufsize=0,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        watch = subprocess.Popen([PROGRAM, "watch", "--json"], env=env,
+                                 bufsize=0, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE)
+        try:
+            check("is ready" in next_line(host.stdout, "quabel serve"),
+                  "the host is ready")
+            check("watching" in next_line(watch.stderr, "quabel watch"),
+                  "the watch joined")
+            check(run(["sim", "put", "none"], folder, **desk)[0] == 0,
+                  "no card in the field")
+            status, _, err = run(
+                ["--library", SPY, "--script", "-"], folder,
+                stdin=b"open\nguest coID=74565 LockNo=0315 eTime=2612271200\n",
+                QUABEL_SPY_TARGET=SIMULATOR, **desk)
+            check(status == 1, f"the guest card fails: {status} {err}")
+            _, records = log_of(folder)
+            calls = []
+            while len([c for c in calls if c["through"] == "spy"]) < 2:
+                line = json.loads(next_line(watch.stdout, "the watch"))
+                if "function" in line:
+                    calls.append(line)
+        finally:
+            for process in (watch, host):
+                process.terminate()
+                process.communicate(timeout=120)
+    check([(r["function"], r["status"]) for r in records] ==
+          [("initializeUSB", 0), ("GuestCard", -3)], f"the log: {records}")
+    for record in records:
+        rows = [c for c in calls if c["function"] == record["function"]]
+        check([c["through"] for c in rows] == ["host", "spy"],
+              f"served by the host, then seen by the spy: {rows}")
+        host_row, spy_row = rows
+        check(spy_row["tid"] == record["tid"] and
+              spy_row["pid"] == record["pid"] == host_row["pid"],
+              f"{spy_row}: the process and thread of the log's {record}")
+        check(spy_row["meaning"] == record["meaning"] ==
+              host_row["meaning"] and spy_row["status"] ==
+              record["status"] == host_row["status"],
+              f"one status, one meaning: {host_row}, {spy_row}, {record}")
+    check(records[1]["meaning"] == "No card in the field",
+          f"the simulator's meaning of -3: {records[1]}")
+
+
 def default_target():
     """Renamed: the simulator as libQuabel.real.so beside the spy."""
     with tempfile.TemporaryDirectory() as folder:
@@ -180,6 +241,7 @@ def refused(target, reason):
 STORIES = {
     "my-desk": my_desk,
     "quabel": quabel,
+    "watched": watched,
     "default-target": default_target,
     "missing-target": lambda: refused("/nonexistent/libQuabel.so",
                                       "/nonexistent/libQuabel.so"),
