@@ -154,12 +154,13 @@ def watched():
         env = dict(os.environ, LC_ALL="C.UTF-8", **desk)
         host = subprocess.Popen([PROGRAM, "serve"], env=env, bufsize=0,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        watch = subprocess.Popen([PROGRAM, "watch", "--json"], env=env,
-                                 bufsize=0, stdout=subprocess.PIPE,
-                                 stderr=subprocess.PIPE)
+        watch = None
         try:
             check("is ready" in next_line(host.stdout, "quabel serve"),
                   "the host is ready")
+            watch = subprocess.Popen([PROGRAM, "watch", "--json"], env=env,
+                                     bufsize=0, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE)
             check("watching" in next_line(watch.stderr, "quabel watch"),
                   "the watch joined")
             check(run(["sim", "put", "none"], folder, **desk)[0] == 0,
@@ -177,8 +178,9 @@ def watched():
                     calls.append(line)
         finally:
             for process in (watch, host):
-                process.terminate()
-                process.communicate(timeout=120)
+                if process is not None:
+                    process.terminate()
+                    process.communicate(timeout=120)
     check([(r["function"], r["status"]) for r in records] ==
           [("initializeUSB", 0), ("GuestCard", -3)], f"the log: {records}")
     for record in records:
