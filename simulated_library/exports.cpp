@@ -33,8 +33,10 @@ template <quabel::FunctionId id, std::size_t n>
 int Serve(const std::array<quabel::RawArgument, n>& raw) {
   State& state = TheState();
   if (std::optional<int> status = state.desk.Call(id, raw)) return *status;
-  const auto started = state.device.clock().Now();
   std::lock_guard turn(state.one_call);
+  // A slow encoder takes its time for each call once the call's turn has
+  // come, as the desk's host does: two calls take it twice over.
+  const auto started = state.device.clock().Now();
   std::unique_lock lock(state.mutex);
   state.device.AwaitAnswer(lock, started);
   return state.device.Call(id, raw);

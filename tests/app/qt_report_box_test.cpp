@@ -18,17 +18,38 @@ Q_DECLARE_METATYPE(platform::ReportIcon)
 
 namespace {
 
-// Hands the modal box to `act` once it shows; `poll` must live until then.
-void OnceTheBoxIsOpen(QTimer& poll,
-                      const std::function<void(QMessageBox*)>& act) {
+// Hands the modal box to `act` once it shows and `ready` holds for it;
+// `poll` must live until then.
+void OnceTheBox(QTimer& poll, const std::function<bool(QMessageBox*)>& ready,
+                const std::function<void(QMessageBox*)>& act) {
   poll.setInterval(10);
-  QObject::connect(&poll, &QTimer::timeout, [&poll, act] {
+  QObject::connect(&poll, &QTimer::timeout, [&poll, ready, act] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr || !box->isVisible()) return;
+    if (box == nullptr || !box->isVisible() || !ready(box)) return;
     poll.stop();
     act(box);
   });
   poll.start();
+}
+
+void OnceTheBoxIsOpen(QTimer& poll,
+                      const std::function<void(QMessageBox*)>& act) {
+  OnceTheBox(
+      poll, [](QMessageBox*) { return true; }, act);
+}
+
+// A shown box takes keys only once the window system has made it the
+// active window, which it does in its own time: only then does its button
+// hold the focus. A key sent before that reaches the box itself, where
+// Space does nothing.
+void OnceTheBoxTakesKeys(QTimer& poll,
+                         const std::function<void(QMessageBox*)>& act) {
+  OnceTheBox(
+      poll,
+      [](QMessageBox* box) {
+        return QApplication::focusWidget() == box->button(QMessageBox::Ok);
+      },
+      act);
 }
 
 }  // namespace
@@ -106,9 +127,9 @@ class QtReportBoxTest : public QObject {
 
     bool open_after_repeats = false;
     QTimer closer;
-    OnceTheBoxIsOpen(closer, [&](QMessageBox* box) {
+    OnceTheBoxTakesKeys(closer, [&](QMessageBox* box) {
       QPointer<QMessageBox> alive = box;
-      QWidget* focus = box->focusWidget() != nullptr ? box->focusWidget() : box;
+      QWidget* focus = QApplication::focusWidget();
       const auto key_event = [&](QEvent::Type type, bool repeated) {
         QKeyEvent event(type, key, Qt::NoModifier, QString(), repeated);
         QApplication::sendEvent(focus, &event);

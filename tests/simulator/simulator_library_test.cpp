@@ -810,4 +810,22 @@ TEST_F(SimulatorTest, CallsWaitTheirTurnBehindAHeldCall) {
   EXPECT_EQ(second.get(), QUABEL_SIM_NO_SUCH_PORT);
 }
 
+// Only one call at a time is at the encoder: of two calls started together
+// on a slow encoder, one waits for the other's answer before its own delay
+// begins, so the two take the delay twice over. Served side by side, both
+// would answer after one delay. A loaded machine only makes them later.
+TEST_F(SimulatorTest, SlowEncoderTakesItsTimeForEachCallInTurn) {
+  OpenPort();
+  constexpr std::chrono::milliseconds kDelay(1000);
+  EXPECT_EQ(QuabelSim_SetSlow(static_cast<int>(kDelay.count())), 0);
+  const auto started = std::chrono::steady_clock::now();
+  std::future<int> first =
+      std::async(std::launch::async, [] { return Buzzer(kPort, 10); });
+  std::future<int> second =
+      std::async(std::launch::async, [] { return initializeUSB(2); });
+  EXPECT_EQ(first.get(), 0);
+  EXPECT_EQ(second.get(), QUABEL_SIM_NO_SUCH_PORT);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 2 * kDelay);
+}
+
 }  // namespace
