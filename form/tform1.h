@@ -9,6 +9,7 @@
 #ifndef FORM_TFORM1_H_
 #define FORM_TFORM1_H_
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -583,18 +584,15 @@ constexpr bool Overlap(const Place& a, const Place& b) {
 
 // The note overlaps none of the window's own controls.
 constexpr bool NoteCoversNothing() {
-  for (const Control& control : kTForm1Controls) {
-    if (control.parent.empty() &&
-        Overlap(control.place, kUnansweredNotePlace)) {
-      return false;
-    }
-  }
-  return true;
+  return std::ranges::none_of(kTForm1Controls, [](const Control& control) {
+    return control.parent.empty() &&
+           Overlap(control.place, kUnansweredNotePlace);
+  });
 }
 
 static_assert(IsWellFormed());
 static_assert(NoteCoversNothing());
-static_assert(TabOrder().back() != std::string_view{});
+static_assert(!TabOrder().back().empty());
 
 }  // namespace internal
 
