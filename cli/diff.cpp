@@ -83,7 +83,9 @@ class Flattener {
   Flattener(const std::vector<std::string>& masks, Row& row)
       : masks_(masks), row_(row) {}
 
-  // False when the row holds more values than any call.
+  // False when the row holds more values than any call. One walk over a
+  // value's kinds reads best in one place.
+  // NOLINTNEXTLINE(readability-function-cognitive-complexity)
   bool Add(const json& value, const std::string& path, bool masked) {
     if (row_.leaves.size() >= kMaxValuesPerRow) return false;
     if (value.is_object()) {
@@ -95,8 +97,10 @@ class Flattener {
       for (const auto& [name, member] : value.items()) {
         const bool member_masked = masked || Masks(name);
         if (bytes && (name == "hex" || name == "text")) continue;
-        if (!Add(member, path.empty() ? name : path + "." + name,
-                 member_masked)) {
+        std::string member_path = path;
+        if (!member_path.empty()) member_path.append(".");
+        member_path.append(name);
+        if (!Add(member, member_path, member_masked)) {
           return false;
         }
       }
@@ -414,9 +418,9 @@ class Differ {
     }
     out += "\n";
     for (const auto& [left, right] : differences) {
-      out += "    " + (left ? left->path : right->path) + "\n";
-      out += "      A: " + (left ? Shown(*left) : "(none)") + "\n";
-      out += "      B: " + (right ? Shown(*right) : "(none)") + "\n";
+      out += "    " + (left != nullptr ? left->path : right->path) + "\n";
+      out += "      A: " + (left != nullptr ? Shown(*left) : "(none)") + "\n";
+      out += "      B: " + (right != nullptr ? Shown(*right) : "(none)") + "\n";
     }
     return out;
   }
@@ -441,9 +445,9 @@ class Differ {
         if (!first) list += ',';
         first = false;
         trace::JsonObject entry(list);
-        entry.String("field", left ? left->path : right->path);
-        entry.Key("a") += left ? AsJson(*left) : "null";
-        entry.Key("b") += right ? AsJson(*right) : "null";
+        entry.String("field", left != nullptr ? left->path : right->path);
+        entry.Key("a") += left != nullptr ? AsJson(*left) : "null";
+        entry.Key("b") += right != nullptr ? AsJson(*right) : "null";
       }
       list += ']';
     }
@@ -472,6 +476,8 @@ std::vector<std::string> DefaultMasks() {
   return {"start", "ms", "pid", "tid", "seq", "program", "trace", "issueTime"};
 }
 
+// Reading both traces and pairing their processes' calls, step by step.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 int Diff(const DiffRequest& request, const System& system) {
   if (request.a == "-" && request.b == "-") {
     system.err("quabel diff: only one of the traces can be standard input\n");

@@ -267,7 +267,7 @@ std::variant<std::vector<RecordedCall>, int> ReadReplay(
     if (const auto* why = std::get_if<std::string>(&call)) {
       return refuse(reader.number(), *why);
     }
-    RecordedCall& recorded = std::get<RecordedCall>(call);
+    auto& recorded = std::get<RecordedCall>(call);
     if (request.process && recorded.pid != request.process) continue;
     any_of_the_process = true;
     if (calls.size() == kMaxReplayCalls) {

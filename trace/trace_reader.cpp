@@ -107,7 +107,7 @@ std::variant<cardlib::CallInput, Refusal> InputOf(
   // no NUL, which would end it early.
   auto bytes = TextOf(value, what, QUABEL_TEXT_BUFFER_SIZE - 1);
   if (auto* refusal = std::get_if<Refusal>(&bytes)) return std::move(*refusal);
-  std::string& text = std::get<std::string>(bytes);
+  auto& text = std::get<std::string>(bytes);
   if (text.find('\0') != std::string::npos) {
     return Refusal{what + " holds a NUL byte, which no text passes"};
   }
@@ -129,6 +129,8 @@ std::variant<std::string, Refusal> SkipReason(const json& object) {
   return std::string();
 }
 
+// Every member of a recorded call checked in turn against its function.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::variant<RecordedCall, Refusal> CallOf(const json& object) {
   RecordedCall call;
   auto skipped = SkipReason(object);
@@ -268,7 +270,7 @@ std::variant<RecordedCall, std::string> ReadCall(const nlohmann::json& object,
   if (auto* refusal = std::get_if<Refusal>(&call)) {
     return std::move(refusal->message);
   }
-  RecordedCall& recorded = std::get<RecordedCall>(call);
+  auto& recorded = std::get<RecordedCall>(call);
   recorded.line = line;
   return std::move(recorded);
 }
