@@ -57,6 +57,10 @@ def log_of(folder):
     check(len(logs) == 1, f"one log, not {logs}")
     pid = int(re.fullmatch(r"spy-(\d+)\.jsonl",
                            os.path.basename(logs[0])).group(1))
+    # Calls and what they carried, for its user's eyes only, whatever the
+    # program's umask.
+    mode = os.stat(logs[0]).st_mode
+    check(mode & 0o077 == 0, f"the log is its user's alone: {oct(mode)}")
     with open(logs[0], encoding="utf-8") as log:
         text = log.read()
     check(text.endswith("\n"), "the log ends with a line break")
@@ -199,6 +203,141 @@ def watched():
           f"the simulator's meaning of -3: {records[1]}")
 
 
+# A program of the desk's driven line by line: each line on its standard
+# input is one call through the library named in argv[1], initializeUSB(1)
+# or, for "beep", Buzzer(1, 1), answered with its status on standard output.
+CALLER = """
+import ctypes, sys
+library = ctypes.CDLL(sys.argv[1])
+for line in sys.stdin:
+    if line == "beep\\n":
+        print(library.Buzzer(1, 1), flush=True)
+    else:
+        print(library.initializeUSB(1), flush=True)
+"""
+TEST_DOUBLE = os.path.join(os.path.dirname(SIMULATOR), "..", "test_doubles",
+                           "libquabel_test_double.so")
+
+
+def caller(folder, **variables):
+    """A process that calls through the spy when told, in front of the
+    test double (which joins no host), its log in `folder`."""
+    env = dict(os.environ, LC_ALL="C.UTF-8", XDG_RUNTIME_DIR=folder,
+               QUABEL_SPY_LOG=os.path.join(folder, "spy-%p.jsonl"),
+               QUABEL_SPY_TARGET=TEST_DOUBLE, **variables)
+    # With no mask at all, the log must still be the user's alone.
+    return subprocess.Popen([sys.executable, "-c", CALLER, SPY], env=env,
+                            umask=0, bufsize=0, stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE)
+
+
+def call(process, line=b"open\n"):
+    process.stdin.write(line)
+    check(next_line(process.stdout, "the caller") == "0\n",
+          f"{line} answers 0")
+
+
+def host_and_watch(folder, name):
+    """quabel serve under `name`, and quabel watch --json joined to it."""
+    env = dict(os.environ, LC_ALL="C.UTF-8", XDG_RUNTIME_DIR=folder,
+               QUABEL_ENCODER=name)
+    host = subprocess.Popen([PROGRAM, "serve"], env=env, bufsize=0,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    check("is ready" in next_line(host.stdout, "quabel serve"),
+          "the host is ready")
+    watch = subprocess.Popen([PROGRAM, "watch", "--json"], env=env, bufsize=0,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    check("watching" in next_line(watch.stderr, "quabel watch"),
+          "the watch joined")
+    return host, watch
+
+
+def spy_rows(watch, pid):
+    """The watch's rows of the spy, as they come."""
+    while True:
+        row = json.loads(next_line(watch.stdout, "the watch"))
+        if row.get("through") == "spy":
+            check(row["pid"] == pid, f"{row}: made by process {pid}")
+            yield row
+
+
+def end(*processes):
+    """Ends each process still running: a caller at the end of its input,
+    a host or a watch by its own process id."""
+    for process in processes:
+        if process is None or process.returncode is not None:
+            continue
+        if process.stdin is None:
+            process.terminate()
+        process.communicate(timeout=120)
+
+
+def no_monitor():
+    """With no monitor the calls go on; the records that could not reach
+    one are counted, and the first that does says how many were lost."""
+    with tempfile.TemporaryDirectory() as folder:
+        name = f"spy-alone-{os.getpid()}"
+        program = caller(folder, QUABEL_ENCODER=name)
+        host = watch = None
+        try:
+            lonely = 20
+            for _ in range(lonely):
+                call(program)
+            host, watch = host_and_watch(folder, name)
+            # The spy looks for a monitor again after a while, not at each
+            # call: call until a record arrives.
+            made = lonely
+            seen = []
+            with selectors.DefaultSelector() as selector:
+                selector.register(watch.stdout, selectors.EVENT_READ)
+                while not seen:
+                    check(made < 10000, "a record reaches the monitor")
+                    call(program)
+                    made += 1
+                    while not seen and selector.select(0.05):
+                        row = json.loads(watch.stdout.readline())
+                        if row.get("through") == "spy":
+                            seen.append(row)
+            call(program, b"beep\n")
+            rows = spy_rows(watch, program.pid)
+            while seen[-1]["function"] != "Buzzer":
+                seen.append(next(rows))
+        finally:
+            end(program, watch, host)
+        pid, records = log_of(folder)
+    check(pid == program.pid and len(records) == made + 1,
+          f"the log holds every call: {len(records)} of {made + 1}")
+    # Lost: the calls before the monitor came, and those made before the
+    # spy looked again; from the first through, every one.
+    first = seen[0]
+    check(first["dropped"] >= lonely and
+          first["dropped"] + len(seen) == len(records),
+          f"the first record through counts those lost before it: {first},"
+          f" then {len(seen)} of {len(records)} through")
+    check(all(r["dropped"] == 0 for r in seen[1:]), f"then none lost: {seen}")
+
+
+def private_sends_nothing():
+    """A program on the private encoder feeds no monitor: the first
+    record the desk's monitor sees is the next program's."""
+    with tempfile.TemporaryDirectory() as folder:
+        name = f"spy-private-{os.getpid()}"
+        host, watch = host_and_watch(folder, name)
+        alone = joined = None
+        try:
+            alone = caller(folder, QUABEL_ENCODER="private")
+            for _ in range(3):
+                call(alone)
+            end(alone)
+            joined = caller(folder, QUABEL_ENCODER=name)
+            call(joined)
+            first = next(spy_rows(watch, joined.pid))
+        finally:
+            end(alone, joined, watch, host)
+    check(first["function"] == "initializeUSB" and first["dropped"] == 0,
+          f"the joined program's call, none lost: {first}")
+
+
 def default_target():
     """Renamed: the simulator as libQuabel.real.so beside the spy."""
     with tempfile.TemporaryDirectory() as folder:
@@ -244,6 +383,8 @@ STORIES = {
     "my-desk": my_desk,
     "quabel": quabel,
     "watched": watched,
+    "no-monitor": no_monitor,
+    "private-sends-nothing": private_sends_nothing,
     "default-target": default_target,
     "missing-target": lambda: refused("/nonexistent/libQuabel.so",
                                       "/nonexistent/libQuabel.so"),
