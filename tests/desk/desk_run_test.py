@@ -429,6 +429,27 @@ def host_stops_mid_call(desk):
     check(peer.ask("read")[0] == NOT_CONNECTED, "and the next, at once")
 
 
+def client_dies_mid_call(desk):
+    """A program killed while the host holds its call: the call is carried
+    out when released, as the encoder would, and the host serves the
+    others as before."""
+    host = desk.serve()
+    watch = desk.watch(host)
+    gone, other = desk.peer(), desk.peer()
+    check(gone.ask("open")[0] == 0 and other.ask("open")[0] == 0,
+          "both open the port")
+    check(desk.quabel("sim", "hang", "on")[0] == 0, "quabel sim hang on")
+    check(gone.ask("begin guest GONE01") == (0, "begun"), "the guest card")
+    watch.state_where(waited("GuestCard", 0, gone.pid), "the call held")
+    gone.process.kill()
+    gone.process.wait(timeout=PATIENCE)
+    check(desk.quabel("sim", "hang", "off")[0] == 0, "quabel sim hang off")
+    answered_once(desk, watch, gone, "GuestCard", 0)
+    check(other.ask("lockno") == (0, "GONE01"),
+          "the card written, and the next program served")
+    check(host.process.poll() is None, "the host goes on")
+
+
 def faults_shown(desk):
     host = desk.serve()
     watch = desk.watch(host)
@@ -592,7 +613,8 @@ STORIES = {"shared": shared, "private": private, "restart": restart,
            "slow-call": slow_call, "hung-call": hung_call,
            "host-stops-mid-call": host_stops_mid_call,
            "faults-shown": faults_shown, "arrival-order": arrival_order,
-           "joins-later": joins_later}
+           "joins-later": joins_later,
+           "client-dies-mid-call": client_dies_mid_call}
 
 if __name__ == "__main__":
     if EMULATOR:
