@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -41,7 +42,19 @@ using Clock = std::chrono::steady_clock;
 // then answers it with OK so the handler can finish.
 class BoxWatcher : public QObject {
  public:
-  BoxWatcher() { qApp->installEventFilter(this); }
+  BoxWatcher() {
+    qApp->installEventFilter(this);
+    // Should the box never be painted, it is still answered.
+    unanswered_.setSingleShot(true);
+    connect(&unanswered_, &QTimer::timeout, this, [this] { Answer(); });
+    // A zero timer fires once the events queued now are done: once the
+    // whole frame has been painted and flushed.
+    painted_frame_.setSingleShot(true);
+    connect(&painted_frame_, &QTimer::timeout, this, [this] {
+      painted_ = Clock::now();
+      Answer();
+    });
+  }
 
   void Arm() {
     shown_.reset();
@@ -59,29 +72,28 @@ class BoxWatcher : public QObject {
     if (event->type() == QEvent::Show && !shown_) {
       shown_ = Clock::now();
       text_ = box->text();
-      // Should the box never be painted, it is still answered.
-      QTimer::singleShot(2000, box, [box] { box->done(QMessageBox::Ok); });
+      box_ = box;
+      unanswered_.start(2000);
     } else if (event->type() == QEvent::Paint && shown_ && !painted_ &&
-               !answering_) {
-      answering_ = true;
-      // Queued: runs once the whole frame has been painted and flushed.
-      QMetaObject::invokeMethod(
-          box,
-          [this, box] {
-            painted_ = Clock::now();
-            answering_ = false;
-            box->done(QMessageBox::Ok);
-          },
-          Qt::QueuedConnection);
+               !painted_frame_.isActive()) {
+      painted_frame_.start(0);
     }
     return false;
   }
 
  private:
+  void Answer() {
+    unanswered_.stop();
+    painted_frame_.stop();
+    if (!box_.isNull()) box_->done(QMessageBox::Ok);
+  }
+
   std::optional<Clock::time_point> shown_;
   std::optional<Clock::time_point> painted_;
   QString text_;
-  bool answering_ = false;
+  QPointer<QMessageBox> box_;
+  QTimer unanswered_;
+  QTimer painted_frame_;
 };
 
 class Bench : public bench::ButtonClicker {

@@ -1,9 +1,8 @@
 #include "bench/first_paint.h"
 
-#include <time.h>
-
 #include <QCoreApplication>
 #include <cstdio>
+#include <ctime>
 
 #include "app/first_paint.h"
 

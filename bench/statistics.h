@@ -25,8 +25,9 @@ inline double Median(std::vector<double> values) {
 inline double Percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
-  const auto index = static_cast<std::size_t>(
-      std::min<double>(values.size() - 1, p * (values.size() - 1) + 0.5));
+  const auto last = static_cast<double>(values.size() - 1);
+  const auto index =
+      static_cast<std::size_t>(std::min<double>(last, p * last + 0.5));
   return values[index];
 }
 
