@@ -1,5 +1,6 @@
 #include "trace/flat_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <nlohmann/json.hpp>
 
@@ -109,7 +110,7 @@ class Flattener {
     }
     return Scalar(value, FlatKind::kString);
   }
-  bool binary(json::binary_t& /*value*/) { return true; }  // not in text
+  static bool binary(json::binary_t& /*value*/) { return true; }  // not text
 
   bool start_object(std::size_t /*size*/) {
     if (frames_.empty() && !started_) {
@@ -178,8 +179,9 @@ class Flattener {
     MemberDone();
     return true;
   }
-  bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
-                   const nlohmann::detail::exception& /*error*/) {
+  static bool parse_error(std::size_t /*position*/,
+                          const std::string& /*token*/,
+                          const nlohmann::detail::exception& /*error*/) {
     return false;
   }
   // NOLINTEND(readability-identifier-naming)
@@ -217,10 +219,8 @@ class Flattener {
   }
 
   bool Masked(std::string_view name) const {
-    for (const std::string& mask : masks_) {
-      if (mask == name) return true;
-    }
-    return false;
+    return std::ranges::any_of(
+        masks_, [name](const std::string& mask) { return mask == name; });
   }
 
   void Pid(std::int64_t value) {
