@@ -67,7 +67,12 @@ enum class Member : std::uint8_t { kAbsent, kGood, kBad };
 class Flattener {
  public:
   Flattener(std::span<const std::string> masks, FlatLine& flat)
-      : masks_(masks), flat_(flat) {}
+      : masks_(masks), flat_(flat) {
+    // Room for a call's depth and its longest path, allocated once.
+    frames_.reserve(8);
+    folded_.reserve(8);
+    path_.reserve(64);
+  }
 
   // NOLINTBEGIN(readability-identifier-naming): the names nlohmann calls.
   bool null() { return Scalar("null", FlatKind::kOther); }
@@ -83,7 +88,10 @@ class Flattener {
     return Number(value);
   }
   bool number_float(json::number_float_t value, const std::string& /*text*/) {
-    // As a document would write it, so 1.50 and 1.5 are the same value.
+    // As a document would write it, so 1.50 and 1.5 are the same value;
+    // not written at all where it is masked (every call's "ms").
+    if (ignored_ || !started_ || NextMasked())
+      return Scalar({}, FlatKind::kOther);
     return Scalar(json(value).dump(), FlatKind::kOther);
   }
   bool string(std::string& value) {
@@ -226,6 +234,12 @@ class Flattener {
   void Pid(std::int64_t value) {
     pid_ = Member::kGood;
     flat_.pid = value;
+  }
+
+  // Whether the value about to be read will be left out.
+  bool NextMasked() const {
+    const Frame& frame = frames_.back();
+    return frame.array ? frame.masked : frame.member_masked;
   }
 
   // Whether the value about to be read is left out; an array's element
