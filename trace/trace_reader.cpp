@@ -211,7 +211,7 @@ std::variant<RecordedCall, Refusal> CallOf(const json& object) {
 }  // namespace
 
 bool LineReader::Fill() {
-  constexpr std::size_t kBlockBytes = 64 * 1024;
+  constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
   if (block_.empty()) block_.resize(kBlockBytes);
   std::streambuf* const buffer = in_.rdbuf();
   next_ = 0;
