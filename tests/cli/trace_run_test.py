@@ -304,6 +304,22 @@ def bad_input(folder):
         check(status == 2 and "line 1: longer than 1048576 bytes" in err,
               f"diff {path}: {err}")
 
+    # Within the limit, a long name above thousands of values would be held
+    # once per value, and nesting deeper than any stack once crashed diff.
+    wide = folder.file("wide.jsonl")
+    with open(wide, "w", encoding="utf-8") as file:
+        members = ",".join(f'"{i}":1' for i in range(4000))
+        file.write('{"' + "x" * 600000 + '":{' + members + "}}\n")
+    status, _, err = folder.quabel("diff", wide, wide)
+    check(status == 2 and "line 1: more than 2097152 bytes of values and "
+          "their names" in err, f"diff of a wide line: {status} {err}")
+    deep = folder.file("deep.jsonl")
+    with open(deep, "w", encoding="utf-8") as file:
+        file.write('{"a":' + "[" * 400000 + "]" * 400000 + "}\n")
+    status, out, err = folder.quabel("diff", deep, deep)
+    check(status == 0 and "the same; 1 row in A, 1 row in B" in out,
+          f"diff of a deep line: {status} {out}{err}")
+
 
 STORIES = {
     "replay-as-recorded": replay_as_recorded,
