@@ -5,7 +5,6 @@ and how much memory they hold. Figures only: nothing is asserted.
 Usage: trace_bench.py BIN_FOLDER [CALLS]
 """
 import os
-import resource
 import subprocess
 import sys
 import tempfile
@@ -23,14 +22,19 @@ ROUND = ["read", "lock-no coID=74565 cardHexStr={card}",
 def run(*args, stdin=None, stdout=subprocess.DEVNULL):
     """Seconds taken (wall clock and processor) and the largest resident
     memory (MiB) of one run. Beside other work the wall clock says little:
-    the processor time is the run's own."""
-    started = time.perf_counter()
-    process = subprocess.Popen([QUABEL, *args], env=ENV, stdin=stdin,
-                               stdout=stdout, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(process.pid, 0)
-    took = time.perf_counter() - started
+    the processor time is the run's own. The memory is GNU time's word for
+    quabel alone: a child of this script counts this script's own image,
+    about 14 MiB, from before it became quabel."""
+    with tempfile.NamedTemporaryFile("r") as measured:
+        started = time.perf_counter()
+        process = subprocess.Popen(
+            ["/usr/bin/time", "-f", "%M", "-o", measured.name, QUABEL, *args],
+            env=ENV, stdin=stdin, stdout=stdout, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(process.pid, 0)
+        took = time.perf_counter() - started
+        memory = int(measured.read().split()[-1]) / 1024
     cpu = usage.ru_utime + usage.ru_stime
-    return (f"{took:6.2f} s wall {cpu:6.2f} s cpu", usage.ru_maxrss / 1024,
+    return (f"{took:6.2f} s wall {cpu:6.2f} s cpu", memory,
             os.waitstatus_to_exitcode(status))
 
 

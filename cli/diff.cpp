@@ -5,22 +5,21 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "panel/call_trace.h"
-#include "platform/gb2312.h"
+#include "trace/flat_line.h"
 #include "trace/json_writer.h"
 #include "trace/trace_reader.h"
 
 namespace cli {
 namespace {
 
-using nlohmann::json;
-
-// A row of a trace this long in values is no call of ours.
-constexpr std::size_t kMaxValuesPerRow = 4096;
 // Calls of one process that wait for the other trace's; beyond that the
 // oldest is given up as found in one trace only, so a process the other
 // trace lacks cannot hold the whole file in memory.
@@ -33,140 +32,39 @@ constexpr std::size_t kCardLength = 92;
 constexpr std::pair<std::size_t, std::size_t> kCardTimeFields[] = {{14, 10},
                                                                    {88, 4}};
 
-std::string MaskedCard(std::string bytes) {
-  if (bytes.size() != kCardLength || !bytes.starts_with("A5")) return bytes;
+bool IsCard(std::string_view bytes) {
+  return bytes.size() == kCardLength && bytes.starts_with("A5");
+}
+
+// Two cards alike but for their issue times.
+bool AlikeButForTime(std::string_view a, std::string_view b) {
+  std::size_t from = 0;
   for (const auto& [first, length] : kCardTimeFields) {
-    bytes.replace(first, length, length, '*');
+    if (a.substr(from, first - from) != b.substr(from, first - from)) {
+      return false;
+    }
+    from = first + length;
   }
-  return bytes;
-}
-
-// One value of a row: where it stands ("args.LockNo") and what is
-// compared. Shown only when it differs, so only then decoded.
-struct Leaf {
-  std::string path;
-  std::string compared;
-  std::string value;  // a text's bytes, or any other value as JSON
-  bool text = false;
-  bool masked = false;
-};
-
-std::string Shown(const Leaf& leaf) {
-  if (!leaf.text) return leaf.value;
-  cardlib::TracedValue value;
-  value.bytes = leaf.value;
-  return panel::QuotedText(value);
-}
-
-std::string AsJson(const Leaf& leaf) {
-  if (!leaf.text) return leaf.value;
-  std::string out;
-  {
-    trace::JsonObject object(out);
-    object.String("text", platform::DecodeGb2312(leaf.value));
-    object.String("hex", trace::CompactHex(leaf.value));
-  }
-  return out;
+  return a.substr(from) == b.substr(from);
 }
 
 struct Row {
   std::size_t line = 0;
-  std::string key;  // the function, or the control, the rows align on
-  std::optional<std::int64_t> pid;
-  std::string program;
-  std::vector<Leaf> leaves;
-  std::size_t bytes = 0;  // held in memory, roughly
+  trace::FlatLine flat;
 };
 
-class Flattener {
- public:
-  Flattener(const std::vector<std::string>& masks, Row& row)
-      : masks_(masks), row_(row) {}
+// Each value that differs, with its partner in the other row (none where
+// only one row has it).
+using Differences =
+    std::vector<std::pair<const trace::FlatValue*, const trace::FlatValue*>>;
 
-  // False when the row holds more values than any call. One walk over a
-  // value's kinds reads best in one place.
-  // NOLINTNEXTLINE(readability-function-cognitive-complexity)
-  bool Add(const json& value, const std::string& path, bool masked) {
-    if (row_.leaves.size() >= kMaxValuesPerRow) return false;
-    if (value.is_object()) {
-      const auto hex = value.find("hex");
-      std::optional<std::string> bytes;
-      if (hex != value.end() && hex->is_string()) {
-        bytes = trace::BytesFromHex(hex->get_ref<const std::string&>());
-      }
-      for (const auto& [name, member] : value.items()) {
-        const bool member_masked = masked || Masks(name);
-        if (bytes && (name == "hex" || name == "text")) continue;
-        std::string member_path = path;
-        if (!member_path.empty()) member_path.append(".");
-        member_path.append(name);
-        if (!Add(member, member_path, member_masked)) {
-          return false;
-        }
-      }
-      if (bytes) AddText(*bytes, path, masked);
-      return true;
-    }
-    if (value.is_array()) {
-      for (std::size_t i = 0; i < value.size(); ++i) {
-        if (!Add(value[i], path + "[" + std::to_string(i) + "]", masked)) {
-          return false;
-        }
-      }
-      return true;
-    }
-    std::string text =
-        value.dump(-1, ' ', false, json::error_handler_t::replace);
-    Push({path, text, text, false, masked});
-    return true;
-  }
-
- private:
-  bool Masks(std::string_view name) const {
-    return std::find(masks_.begin(), masks_.end(), name) != masks_.end();
-  }
-
-  void AddText(const std::string& bytes, const std::string& path, bool masked) {
-    std::string compared = Masks("issueTime") ? MaskedCard(bytes) : bytes;
-    Push({path, std::move(compared), bytes, true, masked});
-  }
-
-  void Push(Leaf leaf) {
-    row_.bytes += leaf.path.size() + leaf.compared.size() + leaf.value.size() +
-                  sizeof(Leaf);
-    row_.leaves.push_back(std::move(leaf));
-  }
-
-  const std::vector<std::string>& masks_;
-  Row& row_;
-};
-
-// Why `object` cannot be compared, or the row.
-std::variant<Row, std::string> RowOf(const json& object, std::size_t line,
-                                     const std::vector<std::string>& masks) {
-  Row row;
-  row.line = line;
-  if (const auto pid = object.find("pid"); pid != object.end()) {
-    if (!pid->is_number_integer()) return std::string("pid is not an integer");
-    row.pid = pid->get<std::int64_t>();
-  }
-  if (const auto program = object.find("program"); program != object.end()) {
-    if (!program->is_string()) return std::string("program is not a string");
-    row.program = program->get<std::string>();
-  }
-  const auto function = object.find("function");
-  const auto sim = object.find("sim");
-  if (function != object.end() && function->is_string()) {
-    row.key = function->get<std::string>();
-  } else if (sim != object.end() && sim->is_string()) {
-    row.key = "sim " + sim->get<std::string>();
-  }
-  Flattener flattener(masks, row);
-  if (!flattener.Add(object, "", false)) {
-    return "more than " + std::to_string(kMaxValuesPerRow) +
-           " values, which no call has";
-  }
-  return row;
+// A value of a row as a difference shows it: a text as the panel's trace
+// does, anything else as JSON.
+std::string Shown(const Row& row, const trace::FlatValue& value) {
+  if (value.kind != trace::FlatKind::kText) return row.flat.Json(value);
+  cardlib::TracedValue text;
+  text.bytes = row.flat.Value(value);
+  return panel::QuotedText(text);
 }
 
 // One trace, read a row at a time.
@@ -180,12 +78,12 @@ class TraceSide {
   std::size_t rows() const { return rows_; }
 
   // The next row, none at the end; `error` says why a line is bad.
-  std::optional<Row> Next(const std::vector<std::string>& masks,
+  std::optional<Row> Next(std::span<const std::string> masks,
                           std::string& error) {
-    std::string line;
+    Row row;
     std::string why;
     for (;;) {
-      const auto outcome = reader_.Next(line);
+      const auto outcome = reader_.Next(line_);
       if (outcome == trace::LineReader::Outcome::kEnd) {
         ended_ = true;
         return std::nullopt;
@@ -193,15 +91,15 @@ class TraceSide {
       if (outcome == trace::LineReader::Outcome::kTooLong) {
         why = "longer than " + std::to_string(trace::kMaxLineBytes) +
               " bytes, which no trace line is";
-      } else if (std::optional<json> object = trace::ParseLine(line, why)) {
-        auto row = RowOf(*object, reader_.number(), masks);
-        if (auto* found = std::get_if<Row>(&row)) {
+      } else {
+        const trace::FlatOutcome flat =
+            trace::FlattenLine(line_, masks, row.flat, why);
+        if (flat == trace::FlatOutcome::kBlank) continue;
+        if (flat == trace::FlatOutcome::kLine) {
           ++rows_;
-          return std::move(*found);
+          row.line = reader_.number();
+          return row;
         }
-        why = std::get<std::string>(row);
-      } else if (why.empty()) {
-        continue;  // a blank line
       }
       error = path_ + ": " + trace::LineLabel(reader_.number()) + why;
       ended_ = true;
@@ -213,6 +111,7 @@ class TraceSide {
   std::string name_;
   std::string path_;
   trace::LineReader reader_;
+  std::string line_;
   bool ended_ = false;
   std::size_t rows_ = 0;
 };
@@ -233,30 +132,34 @@ struct Counts {
 
 std::string Who(const Row& row) {
   std::string who;
-  if (row.pid) who = "pid " + std::to_string(*row.pid);
-  if (!row.program.empty()) who += (who.empty() ? "" : " ") + row.program;
+  if (row.flat.pid) who = "pid " + std::to_string(*row.flat.pid);
+  if (!row.flat.program.empty())
+    who += (who.empty() ? "" : " ") + row.flat.program;
   return who;
 }
 
 std::string Called(const Row& row) {
-  return row.key.empty() ? std::string("a row") : row.key;
+  return row.flat.key.empty() ? std::string("a row") : row.flat.key;
 }
 
 class Differ {
  public:
   Differ(const DiffRequest& request, const System& system)
-      : json_(request.format == trace::Format::kJson), system_(system) {}
+      : json_(request.format == trace::Format::kJson),
+        mask_card_times_(std::find(request.masks.begin(), request.masks.end(),
+                                   "issueTime") != request.masks.end()),
+        system_(system) {}
 
   ProcessPair& PairFor(bool side_a, const Row& row) {
     auto& processes = side_a ? processes_a_ : processes_b_;
     auto& ordinals = side_a ? ordinals_a_ : ordinals_b_;
-    const auto found = processes.find(row.pid);
+    const auto found = processes.find(row.flat.pid);
     std::size_t index = 0;
     if (found != processes.end()) {
       index = found->second;
     } else {
-      const std::size_t ordinal = ordinals[row.program]++;
-      const auto key = std::make_pair(row.program, ordinal);
+      const std::size_t ordinal = ordinals[row.flat.program]++;
+      const auto key = std::make_pair(row.flat.program, ordinal);
       const auto pair = pair_index_.find(key);
       if (pair == pair_index_.end()) {
         index = pairs_.size();
@@ -265,7 +168,7 @@ class Differ {
       } else {
         index = pair->second;
       }
-      processes.emplace(row.pid, index);
+      processes.emplace(row.flat.pid, index);
     }
     return *pairs_[index];
   }
@@ -296,7 +199,7 @@ class Differ {
         }
         return;
       }
-      if (pair.a.front().key == pair.b.front().key) {
+      if (pair.a.front().flat.key == pair.b.front().flat.key) {
         Compare(pair.a.front(), pair.b.front());
         pair.a.pop_front();
         pair.b.pop_front();
@@ -323,7 +226,7 @@ class Differ {
     };
     for (std::size_t i = n; i-- > 0;) {
       for (std::size_t j = m; j-- > 0;) {
-        at(i, j) = pair.a[i].key == pair.b[j].key
+        at(i, j) = pair.a[i].flat.key == pair.b[j].flat.key
                        ? static_cast<std::uint16_t>(at(i + 1, j + 1) + 1)
                        : std::max(at(i + 1, j), at(i, j + 1));
       }
@@ -336,7 +239,8 @@ class Differ {
     }
     std::size_t i = 0;
     std::size_t j = 0;
-    while (pair.a[i].key != pair.b[j].key || at(i, j) != at(i + 1, j + 1) + 1) {
+    while (pair.a[i].flat.key != pair.b[j].flat.key ||
+           at(i, j) != at(i + 1, j + 1) + 1) {
       if (at(i + 1, j) >= at(i, j + 1)) {
         ++i;
       } else {
@@ -362,9 +266,9 @@ class Differ {
         trace::JsonObject object(out);
         object.String("only", side_a ? "a" : "b");
         object.Number("line", static_cast<std::int64_t>(row.line));
-        object.String("function", row.key);
-        if (row.pid) object.Number("pid", *row.pid);
-        object.String("program", row.program);
+        object.String("function", row.flat.key);
+        if (row.flat.pid) object.Number("pid", *row.flat.pid);
+        object.String("program", row.flat.program);
       }
       system_.out(out + "\n");
       return;
@@ -375,42 +279,84 @@ class Differ {
                 (who.empty() ? "" : "  (" + who + ")") + "\n");
   }
 
+  // Whether two values read alike; with the issue time masked, two cards
+  // of the simulated encoder alike but for it.
+  bool Alike(const Row& a, const trace::FlatValue& left, const Row& b,
+             const trace::FlatValue& right) const {
+    if (left.kind != right.kind) return false;
+    const std::string_view x = a.flat.Value(left);
+    const std::string_view y = b.flat.Value(right);
+    if (left.kind == trace::FlatKind::kText && mask_card_times_ && IsCard(x) &&
+        IsCard(y)) {
+      return AlikeButForTime(x, y);
+    }
+    return x == y;
+  }
+
   void Compare(const Row& a, const Row& b) {
-    std::unordered_map<std::string_view, const Leaf*> in_b;
-    in_b.reserve(b.leaves.size());
-    for (const Leaf& leaf : b.leaves) in_b.emplace(leaf.path, &leaf);
-    std::vector<std::pair<const Leaf*, const Leaf*>> differences;
-    for (const Leaf& left : a.leaves) {
-      const auto found = in_b.find(left.path);
-      const Leaf* right = found == in_b.end() ? nullptr : found->second;
-      if (right != nullptr) in_b.erase(found);
-      if (left.masked ||
-          (right != nullptr && right->compared == left.compared)) {
-        continue;
-      }
-      differences.emplace_back(&left, right);
+    const std::vector<trace::FlatValue>& left = a.flat.values;
+    const std::vector<trace::FlatValue>& right = b.flat.values;
+    differences_.clear();
+    bool aligned = left.size() == right.size();
+    for (std::size_t i = 0; aligned && i < left.size(); ++i) {
+      aligned = a.flat.Path(left[i]) == b.flat.Path(right[i]);
     }
-    // What only B has, in B's order.
-    for (const Leaf& right : b.leaves) {
-      if (!right.masked && in_b.contains(right.path)) {
-        differences.emplace_back(nullptr, &right);
+    if (aligned) {
+      // Two calls of one tool: the same values in the same order.
+      for (std::size_t i = 0; i < left.size(); ++i) {
+        if (!Alike(a, left[i], b, right[i])) {
+          differences_.emplace_back(&left[i], &right[i]);
+        }
       }
+    } else {
+      CompareByPath(a, b);
     }
-    if (differences.empty()) {
+    if (differences_.empty()) {
       ++counts_.same;
       return;
     }
     ++counts_.different;
-    system_.out(json_ ? DifferencesAsJson(a, b, differences)
-                      : DifferencesAsText(a, b, differences));
+    system_.out(json_ ? DifferencesAsJson(a, b, differences_)
+                      : DifferencesAsText(a, b, differences_));
   }
 
-  static std::string DifferencesAsText(
-      const Row& a, const Row& b,
-      const std::vector<std::pair<const Leaf*, const Leaf*>>& differences) {
+  // Rows of different tools or versions: each value of A with the value at
+  // its path in B (the n-th of a repeated path with the n-th), then what
+  // only B has, in B's order.
+  void CompareByPath(const Row& a, const Row& b) {
+    const std::vector<trace::FlatValue>& left = a.flat.values;
+    const std::vector<trace::FlatValue>& right = b.flat.values;
+    std::unordered_map<std::string_view, std::vector<std::size_t>> in_b;
+    in_b.reserve(right.size());
+    for (std::size_t j = 0; j < right.size(); ++j) {
+      in_b[b.flat.Path(right[j])].push_back(j);
+    }
+    std::vector<bool> matched(right.size(), false);
+    for (const trace::FlatValue& value : left) {
+      const trace::FlatValue* partner = nullptr;
+      if (const auto found = in_b.find(a.flat.Path(value));
+          found != in_b.end()) {
+        for (const std::size_t j : found->second) {
+          if (matched[j]) continue;
+          matched[j] = true;
+          partner = &right[j];
+          break;
+        }
+      }
+      if (partner == nullptr || !Alike(a, value, b, *partner)) {
+        differences_.emplace_back(&value, partner);
+      }
+    }
+    for (std::size_t j = 0; j < right.size(); ++j) {
+      if (!matched[j]) differences_.emplace_back(nullptr, &right[j]);
+    }
+  }
+
+  static std::string DifferencesAsText(const Row& a, const Row& b,
+                                       const Differences& differences) {
     std::string out = "A line " + std::to_string(a.line) + ", B line " +
                       std::to_string(b.line) + ": " + Called(a);
-    if (a.key != b.key) out += " / " + Called(b);
+    if (a.flat.key != b.flat.key) out += " / " + Called(b);
     const std::string who_a = Who(a);
     const std::string who_b = Who(b);
     if (!who_a.empty() || !who_b.empty()) {
@@ -418,25 +364,26 @@ class Differ {
     }
     out += "\n";
     for (const auto& [left, right] : differences) {
-      out += "    " + (left != nullptr ? left->path : right->path) + "\n";
-      out += "      A: " + (left != nullptr ? Shown(*left) : "(none)") + "\n";
-      out += "      B: " + (right != nullptr ? Shown(*right) : "(none)") + "\n";
+      out += "    ";
+      out += left != nullptr ? a.flat.Path(*left) : b.flat.Path(*right);
+      out += "\n      A: " + (left != nullptr ? Shown(a, *left) : "(none)");
+      out += "\n      B: " + (right != nullptr ? Shown(b, *right) : "(none)");
+      out += "\n";
     }
     return out;
   }
 
-  static std::string DifferencesAsJson(
-      const Row& a, const Row& b,
-      const std::vector<std::pair<const Leaf*, const Leaf*>>& differences) {
+  static std::string DifferencesAsJson(const Row& a, const Row& b,
+                                       const Differences& differences) {
     std::string out;
     {
       trace::JsonObject object(out);
       for (const auto& [side, row] : {std::pair{"a", &a}, std::pair{"b", &b}}) {
         trace::JsonObject where(object.Key(side));
         where.Number("line", static_cast<std::int64_t>(row->line));
-        where.String("function", row->key);
-        if (row->pid) where.Number("pid", *row->pid);
-        where.String("program", row->program);
+        where.String("function", row->flat.key);
+        if (row->flat.pid) where.Number("pid", *row->flat.pid);
+        where.String("program", row->flat.program);
       }
       std::string& list = object.Key("differences");
       list += '[';
@@ -445,9 +392,10 @@ class Differ {
         if (!first) list += ',';
         first = false;
         trace::JsonObject entry(list);
-        entry.String("field", left != nullptr ? left->path : right->path);
-        entry.Key("a") += left != nullptr ? AsJson(*left) : "null";
-        entry.Key("b") += right != nullptr ? AsJson(*right) : "null";
+        entry.String("field", left != nullptr ? a.flat.Path(*left)
+                                              : b.flat.Path(*right));
+        entry.Key("a") += left != nullptr ? a.flat.Json(*left) : "null";
+        entry.Key("b") += right != nullptr ? b.flat.Json(*right) : "null";
       }
       list += ']';
     }
@@ -455,7 +403,9 @@ class Differ {
   }
 
   bool json_;
+  bool mask_card_times_;
   const System& system_;
+  Differences differences_;
   std::vector<std::unique_ptr<ProcessPair>> pairs_;
   std::map<std::pair<std::string, std::size_t>, std::size_t> pair_index_;
   std::map<std::optional<std::int64_t>, std::size_t> processes_a_;

@@ -1,16 +1,51 @@
 // A saved trace comes from a hotel's desk: outside input. Whatever its
 // bytes, reading it line by line must keep the line limit, and every call
 // it accepts must hold what the call layer can pass: the function's inputs
-// and outputs in number and kind, texts within their buffers.
+// and outputs in number and kind, texts within their buffers. Flattened for
+// diff, a line is taken or refused as ParseLine takes or refuses it, holds
+// no more than its bounds and points only into what it holds.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "abi/quabel_calls.h"
 #include "fuzz/fuzz_check.h"
+#include "trace/flat_line.h"
 #include "trace/trace_reader.h"
+
+namespace {
+
+void CheckFlattened(std::string_view line, bool parsed,
+                    const std::string& parse_error) {
+  static const std::string kMasks[] = {"pid", "hex", "ms"};
+  trace::FlatLine flat;
+  std::string error;
+  const trace::FlatOutcome outcome =
+      trace::FlattenLine(line, kMasks, flat, error);
+  fuzz::Require((outcome == trace::FlatOutcome::kBlank) ==
+                    (!parsed && parse_error.empty()),
+                "blank alike");
+  if (!parsed && !parse_error.empty()) {
+    fuzz::Require(outcome == trace::FlatOutcome::kError && error == parse_error,
+                  "refused alike");
+  }
+  if (outcome != trace::FlatOutcome::kLine) return;
+  fuzz::Require(flat.values.size() <= trace::kMaxFlatValues &&
+                    flat.held.size() <= trace::kMaxFlatBytes,
+                "within the bounds");
+  for (const trace::FlatValue& value : flat.values) {
+    fuzz::Require(
+        std::size_t{value.path_begin} + value.path_size <= flat.held.size() &&
+            std::size_t{value.value_begin} + value.value_size <=
+                flat.held.size(),
+        "paths and values within what is held");
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
@@ -22,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     fuzz::Require(line.size() <= trace::kMaxLineBytes,
                   "no line longer than the limit");
     const auto object = trace::ParseLine(line, error);
+    CheckFlattened(line, object.has_value(), error);
     if (!object) continue;
     const auto read = trace::ReadCall(*object, reader.number());
     const auto* call = std::get_if<trace::RecordedCall>(&read);

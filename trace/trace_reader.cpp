@@ -1,5 +1,8 @@
 #include "trace/trace_reader.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -8,12 +11,20 @@ namespace {
 
 using nlohmann::json;
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+// Each byte's value as a hexadecimal digit, -1 for none: a trace's texts
+// are mostly hexadecimal, read a digit at a time.
+constexpr std::array<std::int8_t, 256> kHexValues = [] {
+  std::array<std::int8_t, 256> values{};
+  values.fill(-1);
+  for (int i = 0; i < 10; ++i) values['0' + i] = static_cast<std::int8_t>(i);
+  for (int i = 0; i < 6; ++i) {
+    values['A' + i] = static_cast<std::int8_t>(10 + i);
+    values['a' + i] = static_cast<std::int8_t>(10 + i);
+  }
+  return values;
+}();
+
+int HexValue(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
 
 constexpr std::string_view kControl = "a control";
 
@@ -199,28 +210,61 @@ std::variant<RecordedCall, Refusal> CallOf(const json& object) {
 
 }  // namespace
 
+bool LineReader::Fill() {
+  constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
+  if (block_.empty()) block_.resize(kBlockBytes);
+  std::streambuf* const buffer = in_.rdbuf();
+  next_ = 0;
+  end_ = 0;
+  std::streamsize ready = buffer->in_avail();
+  if (ready <= 0) {
+    // Nothing buffered: wait for one byte, which fills the stream's buffer
+    // with whatever has come.
+    const auto c = buffer->sbumpc();
+    if (std::streambuf::traits_type::eq_int_type(
+            c, std::streambuf::traits_type::eof())) {
+      return false;
+    }
+    block_[end_++] = std::streambuf::traits_type::to_char_type(c);
+    ready = buffer->in_avail();
+  }
+  if (ready > 0) {
+    const auto wanted = static_cast<std::streamsize>(
+        std::min(block_.size() - end_, static_cast<std::size_t>(ready)));
+    end_ +=
+        static_cast<std::size_t>(buffer->sgetn(block_.data() + end_, wanted));
+  }
+  return end_ > 0;
+}
+
 LineReader::Outcome LineReader::Next(std::string& line) {
   line.clear();
   if (stopped_) return Outcome::kEnd;
-  std::streambuf* const buffer = in_.rdbuf();
   bool read_any = false;
   for (;;) {
-    const std::streambuf::int_type c = buffer->sbumpc();
-    if (std::streambuf::traits_type::eq_int_type(
-            c, std::streambuf::traits_type::eof())) {
+    if (next_ == end_ && !Fill()) {
       if (!read_any) return Outcome::kEnd;
       break;
     }
     read_any = true;
-    const char byte = std::streambuf::traits_type::to_char_type(c);
-    if (byte == '\n') break;
-    if (line.size() == kMaxLineBytes) {
+    const char* const from = block_.data() + next_;
+    const std::size_t ready = end_ - next_;
+    const auto* const newline =
+        static_cast<const char*>(std::memchr(from, '\n', ready));
+    const std::size_t taken =
+        newline != nullptr ? static_cast<std::size_t>(newline - from) : ready;
+    if (line.size() + taken > kMaxLineBytes) {
       ++number_;
       stopped_ = true;
       line.clear();
       return Outcome::kTooLong;
     }
-    line += byte;
+    line.append(from, taken);
+    next_ += taken;
+    if (newline != nullptr) {
+      ++next_;
+      break;
+    }
   }
   ++number_;
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -232,16 +276,25 @@ std::string LineLabel(std::size_t line) {
 }
 
 std::optional<std::string> BytesFromHex(std::string_view hex) {
-  if (hex.size() % 2 != 0) return std::nullopt;
   std::string bytes;
-  bytes.reserve(hex.size() / 2);
+  if (!AppendBytesFromHex(hex, bytes)) return std::nullopt;
+  return bytes;
+}
+
+bool AppendBytesFromHex(std::string_view hex, std::string& bytes) {
+  if (hex.size() % 2 != 0) return false;
+  const std::size_t before = bytes.size();
+  bytes.resize(before + hex.size() / 2);
   for (std::size_t i = 0; i < hex.size(); i += 2) {
     const int high = HexValue(hex[i]);
     const int low = HexValue(hex[i + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    bytes += static_cast<char>(high * 16 + low);
+    if (high < 0 || low < 0) {
+      bytes.resize(before);
+      return false;
+    }
+    bytes[before + i / 2] = static_cast<char>(high * 16 + low);
   }
-  return bytes;
+  return true;
 }
 
 std::optional<nlohmann::json> ParseLine(std::string_view line,

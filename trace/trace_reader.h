@@ -25,7 +25,10 @@ namespace trace {
 // it is held in memory.
 inline constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
 
-// Reads a trace line by line, never holding more than kMaxLineBytes.
+// Reads a trace line by line, never holding more than kMaxLineBytes (and a
+// block read ahead). What the stream holds already is taken in one go;
+// beyond that it waits for no more than one byte, so a trace still being
+// written gives its lines as they come.
 class LineReader {
  public:
   explicit LineReader(std::istream& in) : in_(in) {}
@@ -38,9 +41,15 @@ class LineReader {
   std::size_t number() const { return number_; }
 
  private:
+  // Reads more into the block; false at the stream's end.
+  bool Fill();
+
   std::istream& in_;
   std::size_t number_ = 0;
   bool stopped_ = false;
+  std::vector<char> block_;
+  std::size_t next_ = 0;  // in the block
+  std::size_t end_ = 0;
 };
 
 // "line 7: " for messages about a trace's lines.
@@ -54,6 +63,9 @@ std::optional<nlohmann::json> ParseLine(std::string_view line,
 // The bytes "41350A" stands for (two hexadecimal digits a byte, either
 // case); no value for anything else.
 std::optional<std::string> BytesFromHex(std::string_view hex);
+// The same appended to `bytes`; false, with `bytes` as it was, for anything
+// else.
+bool AppendBytesFromHex(std::string_view hex, std::string& bytes);
 
 // What the library left in one output.
 struct RecordedOutput {

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """quabel replay and quabel diff on traces of real runs.
 
-Usage: trace_run_test.py STORY QUABEL SPY SIMULATED_ENCODER MY_DESK
-The C example runs under the spy, in front of the simulated encoder, and
-its logs are replayed and compared. Exits 0 when every check holds, else
-prints what failed and exits 1.
+Usage: trace_run_test.py STORY QUABEL SPY SIMULATED_ENCODER MY_DESK [WALK]
+The C example, or the demo window walked through by WALK, runs under the
+spy in front of the simulated encoder, and its logs are replayed and
+compared. Exits 0 when every check holds, else prints what failed and
+exits 1.
 """
+import contextlib
 import json
 import os
 import selectors
@@ -15,6 +17,7 @@ import sys
 import tempfile
 
 STORY, QUABEL, SPY, ENCODER, MY_DESK = sys.argv[1:6]
+WALK = sys.argv[6] if len(sys.argv) > 6 else None
 PATIENCE = 60  # guards against a hang; nothing here is measured
 
 
@@ -66,9 +69,10 @@ def replay_as_recorded(folder):
           "the card written, recorded and now")
 
 
-def replay_names_the_failed_call(folder):
-    """A fresh host, one fault set from outside: exactly that call."""
-    log = folder.my_desk("run.jsonl")
+@contextlib.contextmanager
+def fresh_host(folder):
+    """A host of this story's own name, ready; the environment that joins
+    it."""
     env = dict(folder.env, QUABEL_ENCODER=f"trace-run-{os.getpid()}")
     host = subprocess.Popen([QUABEL, "serve"], env=env, stdout=subprocess.PIPE,
                             stderr=subprocess.DEVNULL)
@@ -77,20 +81,89 @@ def replay_names_the_failed_call(folder):
             selector.register(host.stdout, selectors.EVENT_READ)
             check(selector.select(PATIENCE), "the host says it is ready")
         check("ready" in host.stdout.readline().decode("utf-8"), "ready line")
+        yield env
+    finally:
+        host.terminate()
+        host.wait(PATIENCE)
+
+
+def replay_fails_once(folder, log, line, calls):
+    """On a fresh host with one GuestCard fault set from outside, replay
+    names exactly that call, the record's line `line` of `calls`."""
+    with fresh_host(folder) as env:
         status, _, err = folder.quabel("sim", "fail-next", "GuestCard", "-3",
                                        env=env)
         check(status == 0, f"fail-next set: {err}")
         status, out, err = folder.quabel("replay", "--cards", log, env=env)
-        check(status == 1, f"exit 1, not {status}: {out}{err}")
-        named = [line for line in out.splitlines() if line.startswith("line ")]
-        check(named == ["line 4: GuestCard answered otherwise"],
-              f"exactly the GuestCard: {out}")
-        check("status recorded: 0  (Success)" in out and
-              "status now:      -3" in out, f"both statuses: {out}")
-        check("6 of 7 calls answered as recorded, 1 otherwise" in out, out)
-    finally:
-        host.terminate()
-        host.wait(PATIENCE)
+    check(status == 1, f"exit 1, not {status}: {out}{err}")
+    named = [text for text in out.splitlines() if text.startswith("line ")]
+    check(named == [f"line {line}: GuestCard answered otherwise"],
+          f"exactly the GuestCard: {out}")
+    check("status recorded: 0  (Success)" in out and
+          "status now:      -3" in out, f"both statuses: {out}")
+    check(f"{calls - 1} of {calls} calls answered as recorded, 1 otherwise"
+          in out, out)
+
+
+def replay_names_the_failed_call(folder):
+    """A fresh host, one fault set from outside: exactly that call."""
+    replay_fails_once(folder, folder.my_desk("run.jsonl"), 4, 7)
+
+
+def replay_one_process(folder):
+    """Two runs in one log: --process replays one run's calls alone."""
+    log = folder.my_desk("both.jsonl")
+    folder.my_desk("both.jsonl", "0316")
+    with open(log, encoding="utf-8") as file:
+        pids = [json.loads(line)["pid"] for line in file]
+    first, second = pids[0], pids[-1]
+    check(len(pids) == 14 and first != second and
+          pids == [first] * 7 + [second] * 7, f"two runs of 7: {pids}")
+    for pid, room in ((first, "0315"), (second, "0316")):
+        status, out, err = folder.quabel("replay", "--cards", "--json",
+                                         "--process", str(pid), log)
+        rows = [json.loads(line) for line in out.splitlines()]
+        check(status == 0 and [r["line"] for r in rows] ==
+              [i + 1 for i, p in enumerate(pids) if p == pid] and
+              all(r["same"] for r in rows), f"process {pid}: {out}{err}")
+        guest = [r for r in rows if r["function"] == "GuestCard"]
+        check(len(guest) == 1 and
+              guest[0]["recorded"]["args"]["LockNo"]["text"] == room,
+              f"process {pid} wrote room {room}: {guest}")
+    absent = max(pids) + 1
+    status, out, err = folder.quabel("replay", "--process", str(absent), log)
+    check(status == 2 and f"no call of process {absent}" in err,
+          f"a process the log lacks: {status} {out}{err}")
+
+
+NINE = {"initializeUSB", "Buzzer", "ReadCard", "GuestCard", "CardErase",
+        "GetCardTypeByCardDataStr", "GetGuestLockNoByCardDataStr",
+        "GetGuestETimeByCardDataStr", "GetDLLVersion"}
+
+
+def demo_window_walk(folder):
+    """The demo window clicked through once under the spy: its log replays
+    as recorded on a fresh encoder, and a fault set on a fresh host names
+    exactly that call."""
+    check(WALK is not None, "the walk program is given")
+    log = folder.file("window.jsonl")
+    env = dict(folder.env, QT_QPA_PLATFORM="offscreen",
+               QUABEL_SPY_TARGET=ENCODER, QUABEL_SPY_LOG=log,
+               ASAN_OPTIONS="detect_leaks=0")
+    done = subprocess.run([WALK, "--library", SPY], env=env,
+                          capture_output=True, timeout=PATIENCE, check=False)
+    walked = done.stdout.decode("utf-8")
+    check(done.returncode == 0, f"the walk: {walked}{done.stderr!r}")
+    check("Button1: 打开USB成功" in walked, f"the port opened: {walked}")
+    with open(log, encoding="utf-8") as file:
+        functions = [json.loads(line)["function"] for line in file]
+    check(set(functions) == NINE, f"every function called: {functions}")
+    calls = len(functions)
+    status, out, err = folder.quabel("replay", "--cards", log)
+    check(status == 0, f"exit 0, not {status}: {out}{err}")
+    check(f"{calls} of {calls} calls answered as recorded" in out, out)
+    check(functions.count("GuestCard") == 1, f"one guest card: {functions}")
+    replay_fails_once(folder, log, functions.index("GuestCard") + 1, calls)
 
 
 def diff_of_two_runs(folder):
@@ -231,14 +304,32 @@ def bad_input(folder):
         check(status == 2 and "line 1: longer than 1048576 bytes" in err,
               f"diff {path}: {err}")
 
+    # Within the limit, a long name above thousands of values would be held
+    # once per value, and nesting deeper than any stack once crashed diff.
+    wide = folder.file("wide.jsonl")
+    with open(wide, "w", encoding="utf-8") as file:
+        members = ",".join(f'"{i}":1' for i in range(4000))
+        file.write('{"' + "x" * 600000 + '":{' + members + "}}\n")
+    status, _, err = folder.quabel("diff", wide, wide)
+    check(status == 2 and "line 1: more than 2097152 bytes of values and "
+          "their names" in err, f"diff of a wide line: {status} {err}")
+    deep = folder.file("deep.jsonl")
+    with open(deep, "w", encoding="utf-8") as file:
+        file.write('{"a":' + "[" * 400000 + "]" * 400000 + "}\n")
+    status, out, err = folder.quabel("diff", deep, deep)
+    check(status == 0 and "the same; 1 row in A, 1 row in B" in out,
+          f"diff of a deep line: {status} {out}{err}")
+
 
 STORIES = {
     "replay-as-recorded": replay_as_recorded,
     "replay-names-the-failed-call": replay_names_the_failed_call,
+    "replay-one-process": replay_one_process,
     "diff-of-two-runs": diff_of_two_runs,
     "diff-finds-missing-calls": diff_finds_missing_calls,
     "skipped-rows": skipped_rows,
     "bad-input": bad_input,
+    "demo-window-walk": demo_window_walk,
 }
 
 
