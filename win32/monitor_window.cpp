@@ -485,7 +485,6 @@ void MonitorWindow::AddCalls(std::vector<monitor::MonitoredCall> calls) {
     history_.Append(call);
     if (filter_.Shows(call)) Measure(call);
   }
-  const std::size_t rows = history_.ShownCount(filter_);
   if (gone > 0 && selected >= 0) {
     LVITEMW state{};
     state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
@@ -498,11 +497,7 @@ void MonitorWindow::AddCalls(std::vector<monitor::MonitoredCall> calls) {
                    reinterpret_cast<LPARAM>(&state));
     }
   }
-  SendMessageW(calls_, LVM_SETITEMCOUNT, rows,
-               LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
-  InvalidateRect(calls_, nullptr, FALSE);
-  FitColumns();
-  if (rows > 0) SendMessageW(calls_, LVM_ENSUREVISIBLE, rows - 1, FALSE);
+  ShowRowCount();
   UpdateProcesses();
   UpdateSummary();
   ShowFaults();
@@ -525,13 +520,17 @@ void MonitorWindow::ShowCalls() {
   // measured again.
   history_.ForEachShown(
       filter_, [this](const monitor::MonitoredCall& call) { Measure(call); });
+  ShowRowCount();
+  UpdateSummary();
+}
+
+void MonitorWindow::ShowRowCount() {
   const std::size_t rows = history_.ShownCount(filter_);
   SendMessageW(calls_, LVM_SETITEMCOUNT, rows,
                LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
   InvalidateRect(calls_, nullptr, FALSE);
   FitColumns();
   if (rows > 0) SendMessageW(calls_, LVM_ENSUREVISIBLE, rows - 1, FALSE);
-  UpdateSummary();
 }
 
 void MonitorWindow::Measure(const monitor::MonitoredCall& call) {

@@ -105,6 +105,8 @@ class MonitorWindow {
   void OnNotify(const NMHDR& header, LPARAM lparam);
 
   void ShowCalls();  // the table again, as the filter says
+  // As many rows as the filter shows, the newest in sight.
+  void ShowRowCount();
   // The columns widened for a row's texts.
   void Measure(const monitor::MonitoredCall& call);
   void FitColumns();
