@@ -130,14 +130,15 @@ def bulk(folder):
     expected = 5 * (CALLS + 1)
     print(f"bulk: 4 programs x {CALLS} calls at once, one through the spy "
           f"({expected} rows in all)")
-    print("  block     calls   CPU us/call   resident MiB")
+    print("  block     calls   CPU us/call   resident MiB   heap MiB"
+          "   calls/batch")
     with monitor() as watched:
         pid = watched.process.pid
         before_cpu, before_rss = cpu_ms(pid), resident_mib(pid)
         programs = [program(watched.program_env(), path, spied=(i == 3))
                     for i in range(4)]
         blocks, clicks = [], {"start": [], "end": []}
-        last_cpu, last_taken = before_cpu, 0
+        last_cpu, last_taken, last_batches = before_cpu, 0, 0
         last_block = expected // BLOCK
         while True:
             line = watched.line(PATIENCE_S)
@@ -145,18 +146,19 @@ def bulk(folder):
                 print("  the monitor took no more calls for "
                       f"{PATIENCE_S} s; stopping")
                 break
-            word, value = line.split()
-            if word == "click_ms":
+            words = line.split()
+            if words[0] == "click_ms":
                 side = "start" if len(blocks) <= 3 else "end"
-                clicks[side].append(value)
+                clicks[side].append(words[1])
                 continue
-            taken = int(value)
+            taken, batches, heap = int(words[1]), int(words[3]), int(words[5])
             now_cpu, rss = cpu_ms(pid), resident_mib(pid)
             per_call = (now_cpu - last_cpu) * 1000.0 / (taken - last_taken)
-            blocks.append((taken, per_call, rss))
+            per_batch = (taken - last_taken) / max(batches - last_batches, 1)
+            blocks.append((taken, per_call, rss, heap))
             print(f"  {len(blocks):5d} {taken:9d} {per_call:13.1f} "
-                  f"{rss:14.1f}")
-            last_cpu, last_taken = now_cpu, taken
+                  f"{rss:14.1f} {heap / 1048576:12.1f} {per_batch:14.1f}")
+            last_cpu, last_taken, last_batches = now_cpu, taken, batches
             if len(blocks) in (1, 2, 3) or len(blocks) in range(
                     last_block - 3, last_block):
                 watched.click()
@@ -185,12 +187,13 @@ def bulk(folder):
     if len(blocks) >= 4:
         kept_from = blocks[0]
         kept_to = next(b for b in blocks if b[0] >= KEPT)
-        grown = (kept_to[2] - kept_from[2]) * 1024 * 1024
-        per_call = grown / (kept_to[0] - kept_from[0])
-        verdict = "met" if per_call <= 600 else "MISSED"
-        print(f"  memory per kept call (resident growth from "
-              f"{kept_from[0]} to {kept_to[0]} calls): {per_call:.0f} B   "
-              f"goal <= 600 B: {verdict}")
+        calls = kept_to[0] - kept_from[0]
+        resident = (kept_to[2] - kept_from[2]) * 1024 * 1024 / calls
+        heap = (kept_to[3] - kept_from[3]) / calls
+        verdict = "met" if heap <= 600 else "MISSED"
+        print(f"  memory per kept call, from {kept_from[0]} to {kept_to[0]} "
+              f"calls: heap in use {heap:.0f} B (resident {resident:.0f} B)"
+              f"   goal <= 600 B: {verdict}")
     for side in ("start", "end"):
         print(f"  click answered at the {side}: "
               f"{', '.join(clicks[side]) or 'none'} ms")

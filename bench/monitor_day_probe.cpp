@@ -1,11 +1,15 @@
 // The Qt encoder monitor as quabel-monitor runs it (hosting the encoder that
 // QUABEL_ENCODER names, the panel beside it), for scripts/bench-day. It says
-// "ready" once shown and "taken N" each time the calls it has taken pass a
-// multiple of BENCH_DAY_BLOCK (default 5000). For each line "click" on
-// standard input it clicks a row of its table as the operator would and
-// prints "click_ms X": from the moment the click is queued (behind whatever
-// waits for the window already) to the selected call's lines painted
-// beneath the table.
+// "ready" once shown and "taken N batches B heap H" each time the calls it
+// has taken pass a multiple of BENCH_DAY_BLOCK (default 5000): the batches
+// they came in so far, and the bytes its heap holds in use (glibc's count,
+// which unlike the resident memory falls again when a large batch is done). For
+// each line "click" on standard input it clicks a row of its table as the
+// operator would and prints "click_ms X": from the moment the click is queued
+// (behind whatever waits for the window already) to the selected call's lines
+// painted beneath the table.
+#include <malloc.h>
+
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QEvent>
@@ -53,8 +57,10 @@ class DayProbe : public QObject {
     connect(table_->model(), &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) {
               taken_ += last - first + 1;
+              ++batches_;
               while (taken_ >= next_) {
-                std::printf("taken %ld\n", next_);
+                std::printf("taken %ld batches %ld heap %zu\n", next_, batches_,
+                            mallinfo2().uordblks);
                 std::fflush(stdout);
                 next_ += block_;
               }
@@ -111,6 +117,7 @@ class DayProbe : public QObject {
   long block_ = 5000;
   long next_ = 5000;
   long taken_ = 0;
+  long batches_ = 0;
   bool clicking_ = false;
   bool answered_ = false;
   int row_line_ = 1;

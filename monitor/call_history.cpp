@@ -28,6 +28,25 @@ T Take(std::string_view& in) {
   return value;
 }
 
+// A moment as the trace shows it, in one number: 10 bits of milliseconds,
+// 6 of seconds, 6 of minutes, 5 of hours, 5 of days, 4 of months, the year
+// above.
+std::uint64_t PackedMoment(const platform::LocalDateTime& at) {
+  auto field = [](int value) { return static_cast<std::uint64_t>(value); };
+  return (field(at.year) << 36U) | (field(at.month) << 32U) |
+         (field(at.day) << 27U) | (field(at.hour) << 22U) |
+         (field(at.minute) << 16U) | (field(at.second) << 10U) |
+         field(at.millisecond);
+}
+
+platform::LocalDateTime MomentOf(std::uint64_t at) {
+  auto field = [at](unsigned shift, std::uint64_t mask) {
+    return static_cast<int>((at >> shift) & mask);
+  };
+  return {field(36, 0xFFFFF), field(32, 0xF),  field(27, 0x1F), field(22, 0x1F),
+          field(16, 0x3F),    field(10, 0x3F), field(0, 0x3FF)};
+}
+
 enum ValueFlag : std::uint8_t {
   kHasNumber = 1,
   kTerminated = 2,
@@ -70,7 +89,7 @@ MonitoredCall CallHistory::Unpacked(const Kept& kept) const {
   call.sequence = kept.sequence;
   call.pid = kept.pid;
   call.program = strings_.at(kept.program);
-  call.at = kept.at;
+  call.at = MomentOf(kept.at);
   call.ms = Milliseconds(kept.ns);
   call.through_spy = kept.through_spy;
   call.thread_id = kept.thread_id;
@@ -112,14 +131,15 @@ void CallHistory::Count(Tally& tally, const Kept& kept) {
   ++tally.calls;
   if (kept.status != 0) ++tally.failures;
   tally.total_ns += kept.ns;
-  tally.lengths.insert(kept.ns);
+  ++tally.lengths[kept.ns];
 }
 
 void CallHistory::Uncount(Tally& tally, const Kept& kept) {
   --tally.calls;
   if (kept.status != 0) --tally.failures;
   tally.total_ns -= kept.ns;
-  tally.lengths.erase(tally.lengths.find(kept.ns));
+  const auto length = tally.lengths.find(kept.ns);
+  if (--length->second == 0) tally.lengths.erase(length);
 }
 
 std::size_t CallHistory::DropsFor(std::size_t count) const {
@@ -152,7 +172,7 @@ void CallHistory::Append(const MonitoredCall& call) {
   Kept kept;
   kept.sequence = call.sequence;
   kept.ns = Nanoseconds(call.ms);
-  kept.at = call.at;
+  kept.at = PackedMoment(call.at);
   kept.pid = call.pid;
   kept.status = call.call.status;
   kept.program = Intern(call.program);
@@ -314,7 +334,8 @@ std::vector<FunctionSummary> CallHistory::Summary(
       row.through_spy += tally.through_spy;
       total_ns.at(i) += tally.total_ns;
       if (!tally.lengths.empty()) {
-        longest_ns.at(i) = std::max(longest_ns.at(i), *tally.lengths.rbegin());
+        longest_ns.at(i) =
+            std::max(longest_ns.at(i), tally.lengths.rbegin()->first);
       }
     }
   }

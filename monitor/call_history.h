@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -101,8 +101,8 @@ class CallHistory {
     // A host's call: 1 + the serial of the spy's call that is the same
     // call, 0 while none is.
     std::uint64_t claimed_by = 0;
-    std::int64_t ns = 0;  // how long the encoder took
-    platform::LocalDateTime at;
+    std::int64_t ns = 0;   // how long the encoder took
+    std::uint64_t at = 0;  // when it began, packed
     std::int32_t pid = 0;
     std::int32_t status = 0;
     std::uint32_t program = 0;
@@ -124,8 +124,9 @@ class CallHistory {
     std::size_t failures = 0;
     std::size_t through_spy = 0;
     std::int64_t total_ns = 0;
-    // Each counted call's time: the longest stays known as calls leave.
-    std::multiset<std::int64_t> lengths;
+    // How many counted calls took each time: the longest stays known as
+    // calls leave, and times repeat, so a time is kept once.
+    std::map<std::int64_t, std::uint32_t> lengths;
   };
 
   struct ProcessCalls {
