@@ -21,7 +21,6 @@ quabel, desk_load_probe and libQuabel.so; BUILD/spy/libQuabel.so is the spy.
 import contextlib
 import os
 import selectors
-import statistics
 import subprocess
 import sys
 import tempfile
