@@ -12,16 +12,16 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <cstdio>
-#include <set>
 
 #include "abi/quabel_calls.h"
 #include "app/qt_text.h"
@@ -34,9 +34,6 @@
 namespace app {
 namespace {
 
-// Enough for a long day at the desk; beyond it the oldest calls go.
-constexpr std::size_t kCallLimit = 20000;
-constexpr int kSequenceRole = Qt::UserRole + 1;
 constexpr int kAllProcesses = 0;
 
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
@@ -68,10 +65,7 @@ MonitorWindow::MonitorWindow(const cardlib::SimulatorControls& controls,
                              monitor::MonitorFeed& feed,
                              const std::string& host_name,
                              const std::string& place)
-    : QWidget(nullptr, Qt::Window),
-      controls_(controls),
-      feed_(feed),
-      history_(kCallLimit) {
+    : QWidget(nullptr, Qt::Window), controls_(controls), feed_(feed) {
   setObjectName(QStringLiteral("EncoderMonitor"));
   setWindowTitle(FromUtf8(monitor::kMonitorTitle) + QStringLiteral(" — ") +
                  Utf8(host_name));
@@ -129,13 +123,10 @@ void MonitorWindow::CreateTrace(QWidget& column) {
   filter_row->addWidget(processes_, 1);
   layout->addLayout(filter_row);
 
-  calls_ = new QTableWidget(0, monitor::kCallColumns.size(), &column);
+  model_ = new CallTableModel(monitor::kCallLimit, this);
+  calls_ = new QTableView(&column);
   calls_->setObjectName(QStringLiteral("Calls"));
-  QStringList headers;
-  for (std::string_view header : monitor::kCallColumns) {
-    headers << FromUtf8(header);
-  }
-  calls_->setHorizontalHeaderLabels(headers);
+  calls_->setModel(model_);
   calls_->setSelectionBehavior(QAbstractItemView::SelectRows);
   calls_->setSelectionMode(QAbstractItemView::SingleSelection);
   calls_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -145,8 +136,13 @@ void MonitorWindow::CreateTrace(QWidget& column) {
   calls_->horizontalHeader()->setSectionResizeMode(
       QHeaderView::ResizeToContents);
   calls_->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
-  connect(calls_, &QTableWidget::itemSelectionChanged, this,
-          [this] { ShowSelected(); });
+  // Fitted to the rows in sight, not to thousands of rows made for it.
+  calls_->horizontalHeader()->setResizeContentsPrecision(0);
+  // Every row one line high: the view need not ask each row its height.
+  calls_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  calls_->setWordWrap(false);
+  connect(calls_->selectionModel(), &QItemSelectionModel::selectionChanged,
+          this, [this] { ShowSelected(); });
   layout->addWidget(LabelFor(monitor::kCallsText, calls_, &column));
   layout->addWidget(calls_, 3);
   // The call the faults hold, under the calls it will join once answered.
@@ -246,24 +242,21 @@ void MonitorWindow::TakeCalls() {
   if (const std::optional<desk::EncoderState> state = feed_.TakeState()) {
     ShowState(*state);
   }
-  std::vector<monitor::MonitoredCall> calls = feed_.TakeAll();
+  AddCalls(feed_.TakeAll());
+}
+
+void MonitorWindow::AddCalls(std::vector<monitor::MonitoredCall> calls) {
   if (calls.empty()) return;
-  UpdateProcesses(calls);
-  const monitor::CallFilter filter = Filter();
-  const std::size_t first_new = history_.calls().size();
-  const std::size_t dropped = history_.Add(std::move(calls));
-  if (dropped > 0) {
-    ShowCalls();
-  } else {
-    const auto& all = history_.calls();
-    for (std::size_t i = first_new; i < all.size(); ++i) {
-      if (filter.Shows(all[i])) AddRow(all[i]);
-    }
-    calls_->scrollToBottom();
-  }
+  model_->Add(std::move(calls));
+  UpdateProcesses();
+  calls_->scrollToBottom();
   UpdateSummary();
   ShowFaults();
   if (on_calls_) on_calls_();
+}
+
+const monitor::CallHistory& MonitorWindow::history() const {
+  return model_->history();
 }
 
 void MonitorWindow::ShowPlace(const QString& place) { place_->setText(place); }
@@ -290,48 +283,33 @@ void MonitorWindow::ShowState(const desk::EncoderState& state) {
   if (on_calls_) on_calls_();
 }
 
-void MonitorWindow::AddRow(const monitor::MonitoredCall& call) {
-  const int row = calls_->rowCount();
-  calls_->insertRow(row);
-  const monitor::RowTexts cells = monitor::RowTextsOf(call);
-  for (int column = 0; column < static_cast<int>(cells.size()); ++column) {
-    auto* item = new QTableWidgetItem(Utf8(cells.at(column)));
-    if (call.through_spy) item->setToolTip(FromUtf8(monitor::kThroughSpyText));
-    item->setData(kSequenceRole,
-                  QVariant::fromValue<qulonglong>(call.sequence));
-    calls_->setItem(row, column, item);
-  }
-}
-
 void MonitorWindow::ShowCalls() {
-  calls_->setRowCount(0);
+  model_->SetFilter(Filter());
   details_->clear();
-  const monitor::CallFilter filter = Filter();
-  for (const monitor::MonitoredCall& call : history_.calls()) {
-    if (filter.Shows(call)) AddRow(call);
-  }
   calls_->scrollToBottom();
   UpdateSummary();
 }
 
 void MonitorWindow::ShowSelected() {
-  const QList<QTableWidgetItem*> selected = calls_->selectedItems();
-  if (selected.isEmpty()) {
+  const QModelIndexList selected = calls_->selectionModel()->selectedRows();
+  const std::optional<monitor::MonitoredCall> call =
+      selected.isEmpty() ? std::nullopt
+                         : model_->CallAt(selected.front().row());
+  if (!call) {
     details_->clear();
     return;
   }
-  const auto sequence = selected.front()->data(kSequenceRole).toULongLong();
-  if (const monitor::MonitoredCall* call = history_.Find(sequence)) {
-    details_->setPlainText(Utf8(monitor::CallAsText(*call)));
-  }
+  details_->setPlainText(Utf8(monitor::CallAsText(*call)));
 }
 
-void MonitorWindow::UpdateProcesses(
-    const std::vector<monitor::MonitoredCall>& calls) {
-  for (const monitor::MonitoredCall& call : calls) {
-    if (processes_->findData(call.pid) >= 0) continue;
-    processes_->addItem(Utf8(monitor::ProcessText(call.pid, call.program)),
-                        call.pid);
+void MonitorWindow::UpdateProcesses() {
+  // Only those that came since: the history knows each process once.
+  const auto& processes = history().Processes();
+  for (; processes_shown_ < processes.size(); ++processes_shown_) {
+    const monitor::CallHistory::Process& process =
+        processes.at(processes_shown_);
+    processes_->addItem(
+        Utf8(monitor::ProcessText(process.pid, process.program)), process.pid);
   }
 }
 
@@ -342,8 +320,8 @@ monitor::CallFilter MonitorWindow::Filter() const {
 }
 
 void MonitorWindow::UpdateSummary() {
-  summary_->setPlainText(Utf8(
-      monitor::SummaryText(monitor::Summarise(history_.calls(), Filter()))));
+  summary_->setPlainText(
+      Utf8(monitor::SummaryText(history().Summary(model_->filter()))));
 }
 
 QString MonitorWindow::SummaryText() const { return summary_->toPlainText(); }
@@ -351,8 +329,9 @@ QString MonitorWindow::SummaryText() const { return summary_->toPlainText(); }
 void MonitorWindow::Save() {
   const QString path = choose_save_path_();
   if (path.isEmpty()) return;
-  const std::string text = monitor::ExportCalls(
-      history_.calls(), Filter(), monitor::ExportFormatFor(path.toStdString()));
+  const std::string text =
+      monitor::ExportCalls(history(), model_->filter(),
+                           monitor::ExportFormatFor(path.toStdString()));
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
       file.write(text.data(), static_cast<qint64>(text.size())) !=
@@ -363,11 +342,11 @@ void MonitorWindow::Save() {
 
 void MonitorWindow::Copy() {
   QApplication::clipboard()->setText(Utf8(monitor::ExportCalls(
-      history_.calls(), Filter(), monitor::ExportFormat::kText)));
+      history(), model_->filter(), monitor::ExportFormat::kText)));
 }
 
 void MonitorWindow::Clear() {
-  history_.Clear();
+  model_->Clear();
   ShowCalls();
 }
 

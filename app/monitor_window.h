@@ -11,8 +11,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "app/call_table_model.h"
 #include "cardlib/simulator_controls.h"
+#include "monitor/call_history.h"
 #include "monitor/call_summary.h"
 #include "monitor/monitor_feed.h"
 #include "monitor/monitored_call.h"
@@ -23,7 +26,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
-class QTableWidget;
+class QTableView;
 
 namespace app {
 
@@ -49,8 +52,11 @@ class MonitorWindow : public QWidget {
     choose_save_path_ = std::move(chooser);
   }
 
-  const monitor::CallHistory& history() const { return history_; }
+  const monitor::CallHistory& history() const;
   QString SummaryText() const;
+
+  // Shows `calls` after those shown, as if the feed had handed them over.
+  void AddCalls(std::vector<monitor::MonitoredCall> calls);
 
   // Takes what waits in the feed into the table. Invokable by name, so
   // the host's thread can queue it.
@@ -63,9 +69,8 @@ class MonitorWindow : public QWidget {
   void CreateTrace(QWidget& column);
   void CreateFaults(QWidget& column);
   void ShowCalls();  // the table again, as the filter says
-  void AddRow(const monitor::MonitoredCall& call);
   void ShowSelected();
-  void UpdateProcesses(const std::vector<monitor::MonitoredCall>& calls);
+  void UpdateProcesses();
   void UpdateSummary();
   monitor::CallFilter Filter() const;
   void Save();
@@ -83,11 +88,12 @@ class MonitorWindow : public QWidget {
   cardlib::SimulatorControls controls_;
   QLabel* place_ = nullptr;
   monitor::MonitorFeed& feed_;
-  monitor::CallHistory history_;
+  CallTableModel* model_ = nullptr;
+  std::size_t processes_shown_ = 0;  // of the history's processes
   std::function<void()> on_calls_;
   std::function<QString()> choose_save_path_;
   QComboBox* processes_ = nullptr;
-  QTableWidget* calls_ = nullptr;
+  QTableView* calls_ = nullptr;
   QPlainTextEdit* details_ = nullptr;
   QPlainTextEdit* summary_ = nullptr;
   QComboBox* fail_function_ = nullptr;

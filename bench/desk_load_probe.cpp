@@ -3,12 +3,15 @@
 // counts the answers that are not its own card.
 //   desk_load_probe round-trip CALLS   -> "us_per_call 12.3"
 //   desk_load_probe load CALLS LOCKNO  -> "answered 1000 failed 0 mixed 0"
+//   desk_load_probe trickle CALLS MS   -> "answered 30": a ReadCard every MS
+//                                         milliseconds, as a desk works
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "abi/quabel.h"
 
@@ -53,16 +56,32 @@ int Load(int calls, const char* lock_number) {
   return 0;
 }
 
+int Trickle(int calls, int interval_ms) {
+  std::array<char, QUABEL_CARD_DATA_BUFFER_SIZE> card{};
+  const auto started = std::chrono::steady_clock::now();
+  for (int i = 0; i < calls; ++i) {
+    // On a fixed beat, however long the call took.
+    std::this_thread::sleep_until(started +
+                                  std::chrono::milliseconds(interval_ms) * i);
+    ReadCard(kPort, card.data());
+  }
+  std::printf("answered %d\n", calls);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3 || initializeUSB(kPort) != QUABEL_OK) {
     std::fprintf(stderr,
-                 "usage: desk_load_probe round-trip|load CALLS "
-                 "[LOCKNO], with an encoder to open\n");
+                 "usage: desk_load_probe round-trip|load|trickle CALLS "
+                 "[LOCKNO|MS], with an encoder to open\n");
     return 2;
   }
   const int calls = std::atoi(argv[2]);
   if (std::string_view(argv[1]) == "round-trip") return RoundTrip(calls);
+  if (std::string_view(argv[1]) == "trickle") {
+    return Trickle(calls, argc > 3 ? std::atoi(argv[3]) : 200);
+  }
   return Load(calls, argc > 3 ? argv[3] : "0101");
 }

@@ -59,14 +59,30 @@ ExportFormat ExportFormatFor(std::string_view path) {
   return text ? ExportFormat::kText : ExportFormat::kJsonLines;
 }
 
-std::string ExportCalls(const std::deque<MonitoredCall>& calls,
+namespace {
+
+std::string Exported(const MonitoredCall& call, ExportFormat format) {
+  return format == ExportFormat::kJsonLines ? CallAsJsonLine(call)
+                                            : CallAsText(call);
+}
+
+}  // namespace
+
+std::string ExportCalls(const std::vector<MonitoredCall>& calls,
                         const CallFilter& filter, ExportFormat format) {
   std::string out;
   for (const MonitoredCall& call : calls) {
-    if (!filter.Shows(call)) continue;
-    out += format == ExportFormat::kJsonLines ? CallAsJsonLine(call)
-                                              : CallAsText(call);
+    if (filter.Shows(call)) out += Exported(call, format);
   }
+  return out;
+}
+
+std::string ExportCalls(const CallHistory& history, const CallFilter& filter,
+                        ExportFormat format) {
+  std::string out;
+  history.ForEachShown(filter, [&](const MonitoredCall& call) {
+    out += Exported(call, format);
+  });
   return out;
 }
 

@@ -4,10 +4,11 @@
 #ifndef MONITOR_CALL_EXPORT_H_
 #define MONITOR_CALL_EXPORT_H_
 
-#include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "monitor/call_history.h"
 #include "monitor/monitored_call.h"
 
 namespace monitor {
@@ -23,8 +24,10 @@ enum class ExportFormat { kText, kJsonLines };
 ExportFormat ExportFormatFor(std::string_view path);
 
 // Every call `filter` shows, oldest first.
-std::string ExportCalls(const std::deque<MonitoredCall>& calls,
+std::string ExportCalls(const std::vector<MonitoredCall>& calls,
                         const CallFilter& filter, ExportFormat format);
+std::string ExportCalls(const CallHistory& history, const CallFilter& filter,
+                        ExportFormat format);
 
 }  // namespace monitor
 

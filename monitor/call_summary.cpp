@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <tuple>
@@ -10,9 +11,14 @@
 
 namespace monitor {
 
-std::vector<FunctionSummary> Summarise(const std::deque<MonitoredCall>& calls,
+std::int64_t Nanoseconds(double ms) { return std::llround(ms * 1e6); }
+
+double Milliseconds(std::int64_t ns) { return static_cast<double>(ns) / 1e6; }
+
+std::vector<FunctionSummary> Summarise(const std::vector<MonitoredCall>& calls,
                                        const CallFilter& filter) {
   std::array<FunctionSummary, quabel::kFunctionCount> by_function{};
+  std::array<std::int64_t, quabel::kFunctionCount> total_ns{};
   // The host's calls that no spy's row has claimed yet.
   std::map<std::tuple<std::int32_t, quabel::FunctionId, std::int32_t>,
            std::size_t>
@@ -36,7 +42,7 @@ std::vector<FunctionSummary> Summarise(const std::deque<MonitoredCall>& calls,
     }
     ++row.calls;
     if (call.call.status != 0) ++row.failures;
-    row.total_ms += call.ms;
+    total_ns.at(static_cast<std::size_t>(*id)) += Nanoseconds(call.ms);
     row.longest_ms = std::max(row.longest_ms, call.ms);
   }
   std::vector<FunctionSummary> rows;
@@ -45,6 +51,8 @@ std::vector<FunctionSummary> Summarise(const std::deque<MonitoredCall>& calls,
         by_function.at(static_cast<std::size_t>(function.id));
     if (row.calls == 0) continue;
     row.function = std::string(function.name);
+    row.total_ms =
+        Milliseconds(total_ns.at(static_cast<std::size_t>(function.id)));
     rows.push_back(row);
   }
   return rows;

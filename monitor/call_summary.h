@@ -4,6 +4,7 @@
 #define MONITOR_CALL_SUMMARY_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,13 @@ struct FunctionSummary {
 // the order of the library's functions. A spy's row that follows the host's
 // row of the same process, function and status is that same call (the spy
 // stands in front of the simulated encoder, which the host served).
-std::vector<FunctionSummary> Summarise(const std::deque<MonitoredCall>& calls,
+std::vector<FunctionSummary> Summarise(const std::vector<MonitoredCall>& calls,
                                        const CallFilter& filter);
+
+// Times are summed as whole nanoseconds, so a sum kept as calls come and
+// go is the sum of the calls kept, to the last digit.
+std::int64_t Nanoseconds(double ms);
+double Milliseconds(std::int64_t ns);
 
 // The rows as aligned text, a header first.
 std::string SummaryText(const std::vector<FunctionSummary>& rows);

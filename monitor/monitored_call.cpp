@@ -1,6 +1,5 @@
 #include "monitor/monitored_call.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "abi/quabel_calls.h"
@@ -95,27 +94,6 @@ bool CallInbox::Put(MonitoredCall call) {
 std::vector<MonitoredCall> CallInbox::TakeAll() {
   std::lock_guard lock(mutex_);
   return std::exchange(calls_, {});
-}
-
-std::size_t CallHistory::Add(std::vector<MonitoredCall> calls) {
-  for (MonitoredCall& call : calls) calls_.push_back(std::move(call));
-  std::size_t dropped = 0;
-  while (calls_.size() > limit_) {
-    calls_.pop_front();
-    ++dropped;
-  }
-  return dropped;
-}
-
-const MonitoredCall* CallHistory::Find(std::uint64_t sequence) const {
-  // Kept in the order they were numbered.
-  const auto found =
-      std::lower_bound(calls_.begin(), calls_.end(), sequence,
-                       [](const MonitoredCall& call, std::uint64_t wanted) {
-                         return call.sequence < wanted;
-                       });
-  if (found == calls_.end() || found->sequence != sequence) return nullptr;
-  return &*found;
 }
 
 }  // namespace monitor

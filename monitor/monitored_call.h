@@ -5,7 +5,6 @@
 #define MONITOR_MONITORED_CALL_H_
 
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -57,24 +56,6 @@ class CallInbox {
  private:
   std::mutex mutex_;
   std::vector<MonitoredCall> calls_;
-};
-
-// The calls the monitor shows: the newest kept, the oldest dropped beyond
-// `limit`, so a long day cannot grow the monitor forever.
-class CallHistory {
- public:
-  explicit CallHistory(std::size_t limit) : limit_(limit) {}
-
-  // How many of the oldest calls were dropped to make room.
-  std::size_t Add(std::vector<MonitoredCall> calls);
-  void Clear() { calls_.clear(); }
-  const std::deque<MonitoredCall>& calls() const { return calls_; }
-  // The call numbered `sequence`, while it is kept; nullptr otherwise.
-  const MonitoredCall* Find(std::uint64_t sequence) const;
-
- private:
-  std::size_t limit_;
-  std::deque<MonitoredCall> calls_;
 };
 
 }  // namespace monitor

@@ -154,6 +154,10 @@ void ChangeFault(PanelAction action, int setting,
 // Beyond this many lines the trace drops its oldest, so a long session
 // cannot grow forever.
 inline constexpr int kTraceLineLimit = 20000;
+// Where a trace cannot drop its oldest line cheaply (a Win32 edit control
+// moves all its text for it), it drops this many at once past the limit,
+// so a call costs the same however long the day.
+inline constexpr int kTraceLinesDroppedAtOnce = kTraceLineLimit / 10;
 
 // The row of the label that names the control in row `index`, or none.
 inline constexpr std::size_t kNoRow = kPanelControls.size();

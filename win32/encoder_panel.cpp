@@ -454,8 +454,9 @@ void EncoderPanel::AppendToTrace(std::wstring text) {
                reinterpret_cast<LPARAM>(text.c_str()));
   const LRESULT lines = SendMessageW(trace_, EM_GETLINECOUNT, 0, 0);
   if (lines > panel::kTraceLineLimit) {
-    const LRESULT cut =
-        SendMessageW(trace_, EM_LINEINDEX, lines - panel::kTraceLineLimit, 0);
+    const LRESULT cut = SendMessageW(
+        trace_, EM_LINEINDEX,
+        lines - panel::kTraceLineLimit + panel::kTraceLinesDroppedAtOnce, 0);
     SendMessageW(trace_, EM_SETSEL, 0, cut);
     SendMessageW(trace_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
   }

@@ -28,8 +28,6 @@ constexpr UINT kTakeCallsMessage = WM_APP + 1;
 constexpr UINT kShowPlaceMessage = WM_APP + 2;
 // Clear of IDOK and IDCANCEL, which the dialog keys send.
 constexpr int kFirstControlId = 100;
-// Enough for a long day at the desk; beyond it the oldest calls go.
-constexpr std::size_t kCallLimit = 20000;
 constexpr LRESULT kAllProcesses = 0;
 // The window's start size, as the monitor opens on every system.
 constexpr int kStartWidth = 1100;
@@ -70,7 +68,7 @@ MonitorWindow::MonitorWindow(monitor::MonitorFeed& feed,
                              cardlib::SimulatorControls controls,
                              const std::string& host_name,
                              const std::string& host_place, HWND owner)
-    : feed_(feed), controls_(controls), history_(kCallLimit) {
+    : feed_(feed), controls_(controls) {
   RegisterFaceWindowClass(
       kWindowClass,
       &ObjectWindowProc<MonitorWindow, &MonitorWindow::HandleMessage>);
@@ -468,23 +466,47 @@ void MonitorWindow::TakeCalls() {
   if (const std::optional<desk::EncoderState> state = feed_.TakeState()) {
     ShowState(*state);
   }
-  std::vector<monitor::MonitoredCall> calls = feed_.TakeAll();
+  AddCalls(feed_.TakeAll());
+}
+
+void MonitorWindow::AddCalls(std::vector<monitor::MonitoredCall> calls) {
   if (calls.empty()) return;
-  UpdateProcesses(calls);
-  const std::size_t first_new = history_.calls().size();
-  // The rows point into the history: a call dropped from it takes its row.
-  if (history_.Add(std::move(calls)) > 0) {
-    ShowCalls();
-  } else {
-    AddRows(first_new);
-    UpdateSummary();
+  history_.Fit(calls);
+  made_row_ = -1;
+  // The calls that go take their rows from the top: the selected row moves
+  // up with its call, or goes with it.
+  const std::size_t dropping = history_.DropsFor(calls.size());
+  const auto gone =
+      static_cast<LRESULT>(history_.ShownAmongOldest(filter_, dropping));
+  history_.DropOldest(dropping);
+  const LRESULT selected = SendMessageW(calls_, LVM_GETNEXTITEM,
+                                        static_cast<WPARAM>(-1), LVNI_SELECTED);
+  for (const monitor::MonitoredCall& call : calls) {
+    history_.Append(call);
+    if (filter_.Shows(call)) Measure(call);
   }
+  if (gone > 0 && selected >= 0) {
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(calls_, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                 reinterpret_cast<LPARAM>(&state));
+    if (selected >= gone) {
+      state.state = LVIS_SELECTED | LVIS_FOCUSED;
+      SendMessageW(calls_, LVM_SETITEMSTATE,
+                   static_cast<WPARAM>(selected - gone),
+                   reinterpret_cast<LPARAM>(&state));
+    }
+  }
+  ShowRowCount();
+  UpdateProcesses();
+  UpdateSummary();
   ShowFaults();
   if (on_calls_) on_calls_();
 }
 
 void MonitorWindow::ShowCalls() {
-  rows_.clear();
+  filter_ = Filter();
+  made_row_ = -1;
   SendMessageW(calls_, LVM_SETITEMCOUNT, 0, 0);
   SetWindowTextW(details_, L"");
   for (std::size_t column = 0; column < column_widths_.size(); ++column) {
@@ -494,63 +516,75 @@ void MonitorWindow::ShowCalls() {
                                  reinterpret_cast<LPARAM>(header.c_str()))) +
                              kCellPadding;
   }
-  AddRows(0);
+  // Only when the filter changes or the calls are cleared: every row shown
+  // measured again.
+  history_.ForEachShown(
+      filter_, [this](const monitor::MonitoredCall& call) { Measure(call); });
+  ShowRowCount();
   UpdateSummary();
 }
 
-void MonitorWindow::AddRows(std::size_t first) {
-  const monitor::CallFilter filter = Filter();
-  const auto& all = history_.calls();
-  for (std::size_t i = first; i < all.size(); ++i) {
-    if (!filter.Shows(all[i])) continue;
-    rows_.push_back(&all[i]);
-    const monitor::RowTexts cells = monitor::RowTextsOf(all[i]);
-    for (std::size_t column = 0; column < cells.size(); ++column) {
-      const std::wstring text = Widen(cells.at(column));
-      column_widths_[column] = std::max(
-          column_widths_[column], static_cast<int>(SendMessageW(
-                                      calls_, LVM_GETSTRINGWIDTHW, 0,
-                                      reinterpret_cast<LPARAM>(text.c_str()))) +
-                                      kCellPadding);
-    }
-  }
-  SendMessageW(calls_, LVM_SETITEMCOUNT, rows_.size(),
+void MonitorWindow::ShowRowCount() {
+  const std::size_t rows = history_.ShownCount(filter_);
+  SendMessageW(calls_, LVM_SETITEMCOUNT, rows,
                LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
   InvalidateRect(calls_, nullptr, FALSE);
   FitColumns();
-  if (!rows_.empty()) {
-    SendMessageW(calls_, LVM_ENSUREVISIBLE, rows_.size() - 1, FALSE);
+  if (rows > 0) SendMessageW(calls_, LVM_ENSUREVISIBLE, rows - 1, FALSE);
+}
+
+void MonitorWindow::Measure(const monitor::MonitoredCall& call) {
+  const monitor::RowTexts cells = monitor::RowTextsOf(call);
+  for (std::size_t column = 0; column < cells.size(); ++column) {
+    const std::wstring text = Widen(cells.at(column));
+    column_widths_[column] = std::max(
+        column_widths_[column],
+        static_cast<int>(SendMessageW(calls_, LVM_GETSTRINGWIDTHW, 0,
+                                      reinterpret_cast<LPARAM>(text.c_str()))) +
+            kCellPadding);
   }
+}
+
+const monitor::RowTexts* MonitorWindow::RowAt(int row) {
+  if (row < 0 ||
+      static_cast<std::size_t>(row) >= history_.ShownCount(filter_)) {
+    return nullptr;
+  }
+  if (made_row_ != row) {
+    const monitor::MonitoredCall call =
+        history_.Shown(filter_, static_cast<std::size_t>(row));
+    made_texts_ = monitor::RowTextsOf(call);
+    made_through_spy_ = call.through_spy;
+    made_row_ = row;
+  }
+  return &made_texts_;
 }
 
 void MonitorWindow::ShowSelected() {
   const LRESULT selected = SendMessageW(calls_, LVM_GETNEXTITEM,
                                         static_cast<WPARAM>(-1), LVNI_SELECTED);
-  if (selected < 0 || static_cast<std::size_t>(selected) >= rows_.size()) {
+  if (selected < 0 ||
+      static_cast<std::size_t>(selected) >= history_.ShownCount(filter_)) {
     SetWindowTextW(details_, L"");
     return;
   }
-  const std::wstring text =
-      WithCrLf(monitor::CallAsText(*rows_[static_cast<std::size_t>(selected)]));
+  const std::wstring text = WithCrLf(monitor::CallAsText(
+      history_.Shown(filter_, static_cast<std::size_t>(selected))));
   SetWindowTextW(details_, text.c_str());
 }
 
-void MonitorWindow::UpdateProcesses(
-    const std::vector<monitor::MonitoredCall>& calls) {
-  for (const monitor::MonitoredCall& call : calls) {
-    const LRESULT count = SendMessageW(processes_, CB_GETCOUNT, 0, 0);
-    bool known = false;
-    for (LRESULT row = 0; row < count && !known; ++row) {
-      known = SendMessageW(processes_, CB_GETITEMDATA, static_cast<WPARAM>(row),
-                           0) == call.pid;
-    }
-    if (known) continue;
+void MonitorWindow::UpdateProcesses() {
+  // Only those that came since: the history knows each process once.
+  const auto& processes = history_.Processes();
+  for (; processes_shown_ < processes.size(); ++processes_shown_) {
+    const monitor::CallHistory::Process& process =
+        processes.at(processes_shown_);
     const std::wstring text =
-        Widen(monitor::ProcessText(call.pid, call.program));
+        Widen(monitor::ProcessText(process.pid, process.program));
     const LRESULT row = SendMessageW(processes_, CB_ADDSTRING, 0,
                                      reinterpret_cast<LPARAM>(text.c_str()));
     SendMessageW(processes_, CB_SETITEMDATA, static_cast<WPARAM>(row),
-                 call.pid);
+                 process.pid);
   }
 }
 
@@ -564,8 +598,8 @@ monitor::CallFilter MonitorWindow::Filter() const {
 }
 
 void MonitorWindow::UpdateSummary() {
-  const std::wstring text = WithCrLf(
-      monitor::SummaryText(monitor::Summarise(history_.calls(), Filter())));
+  const std::wstring text =
+      WithCrLf(monitor::SummaryText(history_.Summary(filter_)));
   SetWindowTextW(summary_, text.c_str());
 }
 
@@ -574,7 +608,7 @@ void MonitorWindow::Save() {
   if (chosen.empty()) return;
   const std::filesystem::path path(chosen);
   const std::string text = monitor::ExportCalls(
-      history_.calls(), Filter(),
+      history_, filter_,
       monitor::ExportFormatFor(platform::Utf8FromWide(chosen)));
   if (const std::optional<std::string> failed = panel::SaveTrace(path, text)) {
     ShowResult(panel::SaveFailedText(path, *failed));
@@ -584,7 +618,7 @@ void MonitorWindow::Save() {
 void MonitorWindow::Copy() {
   // Windows' own line ends, as every other program pastes them.
   CopyToClipboard(handle_,
-                  WithCrLf(monitor::ExportCalls(history_.calls(), Filter(),
+                  WithCrLf(monitor::ExportCalls(history_, filter_,
                                                 monitor::ExportFormat::kText)));
 }
 
@@ -666,24 +700,19 @@ void MonitorWindow::OnNotify(const NMHDR& header, LPARAM lparam) {
   if (header.code == LVN_GETDISPINFOW) {
     auto* asked = reinterpret_cast<NMLVDISPINFOW*>(lparam);
     LVITEMW& item = asked->item;
-    if ((item.mask & LVIF_TEXT) == 0 || item.iItem < 0 ||
-        static_cast<std::size_t>(item.iItem) >= rows_.size() ||
-        item.iSubItem < 0 ||
-        static_cast<std::size_t>(item.iSubItem) >=
-            monitor::kCallColumns.size()) {
+    const monitor::RowTexts* texts = RowAt(item.iItem);
+    if ((item.mask & LVIF_TEXT) == 0 || texts == nullptr || item.iSubItem < 0 ||
+        static_cast<std::size_t>(item.iSubItem) >= texts->size()) {
       return;
     }
     const std::wstring text =
-        Widen(monitor::RowTextsOf(*rows_[static_cast<std::size_t>(item.iItem)])
-                  .at(static_cast<std::size_t>(item.iSubItem)));
+        Widen(texts->at(static_cast<std::size_t>(item.iSubItem)));
     lstrcpynW(item.pszText, text.c_str(), item.cchTextMax);
   }
   if (header.code == LVN_GETINFOTIPW) {
     // Beside a row of the spy's, what the narrow program column shortens.
     auto* tip = reinterpret_cast<NMLVGETINFOTIPW*>(lparam);
-    if (tip->iItem >= 0 &&
-        static_cast<std::size_t>(tip->iItem) < rows_.size() &&
-        rows_[static_cast<std::size_t>(tip->iItem)]->through_spy &&
+    if (RowAt(tip->iItem) != nullptr && made_through_spy_ &&
         tip->pszText != nullptr && tip->cchTextMax > 0) {
       lstrcpynW(tip->pszText, Widen(monitor::kThroughSpyText).c_str(),
                 tip->cchTextMax);

@@ -19,8 +19,10 @@
 #include <vector>
 
 #include "cardlib/simulator_controls.h"
+#include "monitor/call_history.h"
 #include "monitor/monitor_feed.h"
 #include "monitor/monitored_call.h"
+#include "monitor/trace_rows.h"
 #include "win32/encoder_panel.h"
 
 namespace win32 {
@@ -72,10 +74,6 @@ class MonitorWindow {
   bool HandleKey(const MSG& message);
 
   const monitor::CallHistory& history() const { return history_; }
-  // The call each row of the table shows, top to bottom.
-  const std::vector<const monitor::MonitoredCall*>& rows() const {
-    return rows_;
-  }
   // What the boxes beneath the table show, UTF-8 with "\n" line ends.
   std::string DetailsText() const;
   std::string SummaryText() const;
@@ -83,6 +81,8 @@ class MonitorWindow {
   // Takes what waits in the feed into the table. The host's threads post a
   // message that calls it.
   void TakeCalls();
+  // Shows `calls` after those shown, as if the feed had handed them over.
+  void AddCalls(std::vector<monitor::MonitoredCall> calls);
   // Says where programs reach the host now, in place of `host_place`; from
   // any thread (a watch's says so when the host it watches comes or goes).
   void PostPlace(std::string host_place);
@@ -104,11 +104,16 @@ class MonitorWindow {
   void OnCommand(HWND control, WORD code);
   void OnNotify(const NMHDR& header, LPARAM lparam);
 
-  void ShowCalls();                 // the table again, as the filter says
-  void AddRows(std::size_t first);  // history from `first` on
+  void ShowCalls();  // the table again, as the filter says
+  // As many rows as the filter shows, the newest in sight.
+  void ShowRowCount();
+  // The columns widened for a row's texts.
+  void Measure(const monitor::MonitoredCall& call);
   void FitColumns();
+  // The texts of the row `row` shows, made once for all its cells.
+  const monitor::RowTexts* RowAt(int row);
   void ShowSelected();
-  void UpdateProcesses(const std::vector<monitor::MonitoredCall>& calls);
+  void UpdateProcesses();
   void UpdateSummary();
   monitor::CallFilter Filter() const;
   void Save();
@@ -127,7 +132,11 @@ class MonitorWindow {
   monitor::MonitorFeed& feed_;
   cardlib::SimulatorControls controls_;
   monitor::CallHistory history_;
-  std::vector<const monitor::MonitoredCall*> rows_;
+  monitor::CallFilter filter_;       // as the table shows it
+  std::size_t processes_shown_ = 0;  // of the history's processes
+  int made_row_ = -1;                // the row whose texts were made last
+  monitor::RowTexts made_texts_;
+  bool made_through_spy_ = false;
   std::vector<int> column_widths_;  // the widest text in each column
   std::function<void()> on_calls_;
   std::function<void()> on_closed_;

@@ -2,12 +2,16 @@
 // the summary per function and the saved JSON lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <deque>
+#include <random>
 #include <string>
 
 #include "abi/quabel.h"
 #include "abi/quabel_sim.h"
 #include "monitor/call_export.h"
+#include "monitor/call_history.h"
 #include "monitor/call_summary.h"
 #include "monitor/encoder_state_text.h"
 #include "monitor/monitor_feed.h"
@@ -75,7 +79,7 @@ TEST(FromServedTest, ControlsAndUnknownFunctionsAreLeftOut) {
 }
 
 TEST(CallSummaryTest, CountsFailuresTotalsAndLongestPerFunctionAndProcess) {
-  std::deque<MonitoredCall> calls;
+  std::vector<MonitoredCall> calls;
   const struct {
     std::int32_t pid;
     std::int32_t status;
@@ -113,7 +117,7 @@ TEST(CallSummaryTest, CountsACallTheHostServedAndTheSpySawOnce) {
     bool through_spy;
   } rows[] = {{10, 0, false}, {10, 0, true},  {10, 0, true},
               {10, 1, false}, {10, -3, true}, {20, 1, true}};
-  std::deque<MonitoredCall> calls;
+  std::vector<MonitoredCall> calls;
   for (const auto& row : rows) {
     desk::ServedCall served = GuestCardServed(row.pid, row.status, {});
     served.through_spy = row.through_spy;
@@ -170,7 +174,7 @@ TEST(EncoderStateTextTest, ShowsEveryFaultAndTheHeldCall) {
 }
 
 TEST(CallExportTest, JsonLineCarriesTheProcessAndTheCommandLinesFields) {
-  std::deque<MonitoredCall> calls;
+  std::vector<MonitoredCall> calls;
   calls.push_back(*FromServed(GuestCardServed(10, 0, {}), 1));
   calls.push_back(*FromServed(GuestCardServed(20, 0, {}), 2));
   const std::string lines = ExportCalls(calls, {20}, ExportFormat::kJsonLines);
@@ -192,8 +196,8 @@ TEST(CallHistoryTest, KeepsTheNewestBeyondItsLimit) {
   std::vector<MonitoredCall> calls(3);
   for (std::size_t i = 0; i < calls.size(); ++i) calls[i].sequence = i + 1;
   EXPECT_EQ(history.Add(calls), 1U);
-  ASSERT_EQ(history.calls().size(), 2U);
-  EXPECT_EQ(history.calls().front().sequence, 2U);
+  ASSERT_EQ(history.size(), 2U);
+  EXPECT_EQ(history.At(0).sequence, 2U);
 }
 
 TEST(CallHistoryTest, FindsAKeptCallByItsNumberOnly) {
@@ -201,10 +205,103 @@ TEST(CallHistoryTest, FindsAKeptCallByItsNumberOnly) {
   std::vector<MonitoredCall> calls(3);
   for (std::size_t i = 0; i < calls.size(); ++i) calls[i].sequence = i + 1;
   history.Add(calls);
-  ASSERT_NE(history.Find(3), nullptr);
+  ASSERT_TRUE(history.Find(3).has_value());
   EXPECT_EQ(history.Find(3)->sequence, 3U);
-  EXPECT_EQ(history.Find(1), nullptr) << "dropped";
-  EXPECT_EQ(history.Find(4), nullptr) << "not yet made";
+  EXPECT_FALSE(history.Find(1).has_value()) << "dropped";
+  EXPECT_FALSE(history.Find(4).has_value()) << "not yet made";
+}
+
+// The history against a plain deque of whole calls and a full recount, over
+// random runs of batches, drops and clears: every kept call made again as
+// it came, each filter's rows and what dropping takes from them, and the
+// running summary of each filter exactly what `Summarise` counts, the
+// spy's rows that are the host's calls too.
+TEST(CallHistoryTest, KeepsWhatAPlainDequeKeepsAndSumsWhatARecountSums) {
+  const std::array<const char*, 4> functions = {"GuestCard", "ReadCard",
+                                                "Buzzer", "NotALibraryCall"};
+  const std::array<std::int32_t, 3> pids = {10, 20, 30};
+  const std::array<CallFilter, 5> filters = {CallFilter{}, CallFilter{10},
+                                             CallFilter{20}, CallFilter{30},
+                                             CallFilter{99}};
+  for (std::uint32_t seed = 1; seed <= 100; ++seed) {
+    std::mt19937 random(seed);
+    const auto pick = [&](std::size_t n) {
+      return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
+    const std::size_t limit = 1 + pick(12);
+    CallHistory history(limit);
+    std::deque<MonitoredCall> expected;
+    std::uint64_t sequence = 1;
+    std::vector<std::int32_t> first_seen;  // Clear keeps them
+    for (int step = 0; step < 60; ++step) {
+      if (pick(40) == 0) {
+        history.Clear();
+        expected.clear();
+      } else {
+        std::vector<MonitoredCall> batch(1 + pick(limit + 2));
+        for (MonitoredCall& call : batch) {
+          call = *FromServed(
+              GuestCardServed(pids.at(pick(pids.size())),
+                              static_cast<std::int32_t>(pick(3)) - 1,
+                              std::chrono::microseconds(pick(5000))),
+              sequence++);
+          call.call.function = functions.at(pick(functions.size()));
+          call.through_spy = pick(5) < 2;
+          if (call.through_spy) {
+            call.ms = static_cast<double>(pick(4000)) / 8.0;
+            call.meaning = std::nullopt;
+          }
+          expected.push_back(call);
+          if (std::find(first_seen.begin(), first_seen.end(), call.pid) ==
+              first_seen.end()) {
+            first_seen.push_back(call.pid);
+          }
+        }
+        const std::size_t before = expected.size();
+        while (expected.size() > limit) expected.pop_front();
+        ASSERT_EQ(history.Add(batch), before - expected.size()) << seed;
+      }
+      ASSERT_EQ(history.size(), expected.size()) << seed;
+      ASSERT_EQ(history.Processes().size(), first_seen.size());
+      for (std::size_t i = 0; i < first_seen.size(); ++i) {
+        ASSERT_EQ(history.Processes()[i].pid, first_seen[i]);
+      }
+      const std::vector<MonitoredCall> kept = history.Calls();
+      for (std::size_t i = 0; i < kept.size(); ++i) {
+        ASSERT_EQ(CallAsJsonLine(kept[i]), CallAsJsonLine(expected[i]));
+        ASSERT_EQ(history.Find(expected[i].sequence).value().sequence,
+                  expected[i].sequence);
+      }
+      const std::size_t dropping = pick(limit + 1);
+      for (const CallFilter& filter : filters) {
+        std::vector<std::uint64_t> shown;
+        std::size_t shown_dropping = 0;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+          if (!filter.Shows(kept[i])) continue;
+          shown.push_back(kept[i].sequence);
+          if (i < dropping) ++shown_dropping;
+        }
+        ASSERT_EQ(history.ShownCount(filter), shown.size());
+        for (std::size_t row = 0; row < shown.size(); ++row) {
+          ASSERT_EQ(history.Shown(filter, row).sequence, shown[row]);
+        }
+        ASSERT_EQ(history.ShownAmongOldest(filter, dropping), shown_dropping);
+
+        const auto running = history.Summary(filter);
+        const auto recounted = Summarise(kept, filter);
+        ASSERT_EQ(running.size(), recounted.size()) << seed;
+        for (std::size_t i = 0; i < running.size(); ++i) {
+          EXPECT_EQ(running[i].function, recounted[i].function);
+          EXPECT_EQ(running[i].calls, recounted[i].calls) << seed;
+          EXPECT_EQ(running[i].failures, recounted[i].failures) << seed;
+          EXPECT_EQ(running[i].through_spy, recounted[i].through_spy);
+          EXPECT_EQ(running[i].total_ms, recounted[i].total_ms) << seed;
+          EXPECT_EQ(running[i].longest_ms, recounted[i].longest_ms) << seed;
+        }
+        ASSERT_EQ(SummaryText(running), SummaryText(recounted)) << seed;
+      }
+    }
+  }
 }
 
 TEST(MonitorFeedTest, AWindowSetUpAfterTheFirstCallsIsWokenForThem) {

@@ -2,6 +2,7 @@
 // test as the program that calls the encoder through it.
 #include "app/monitor_window.h"
 
+#include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -9,7 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <array>
@@ -93,6 +94,11 @@ const cardlib::SimulatorControls& Controls(const std::string& host_name) {
   return *controls;
 }
 
+// What the table shows in a cell, as the view asks its model.
+QString Cell(const QTableView* table, int row, int column) {
+  return table->model()->index(row, column).data().toString();
+}
+
 QString Text(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -142,11 +148,11 @@ void MonitorWindowTest::everyCallIsShownWithItsProcessAndSummedUp() {
   int status = -1;
   Read(status);
   QCOMPARE(status, 0);
-  auto* calls = Find<QTableWidget>("Calls");
-  QTRY_COMPARE(calls->rowCount(), 2);
-  QCOMPARE(calls->item(0, 3)->text(), QStringLiteral("initializeUSB"));
-  QCOMPARE(calls->item(1, 3)->text(), QStringLiteral("ReadCard"));
-  QCOMPARE(calls->item(1, 1)->text(),
+  auto* calls = Find<QTableView>("Calls");
+  QTRY_COMPARE(calls->model()->rowCount(), 2);
+  QCOMPARE(Cell(calls, 0, 3), QStringLiteral("initializeUSB"));
+  QCOMPARE(Cell(calls, 1, 3), QStringLiteral("ReadCard"));
+  QCOMPARE(Cell(calls, 1, 1),
            QString::number(QCoreApplication::applicationPid()));
   QVERIFY(window_->SummaryText().contains(QStringLiteral("ReadCard")));
 
@@ -170,7 +176,7 @@ void MonitorWindowTest::everyCallIsShownWithItsProcessAndSummedUp() {
     feed_->Served(served);
   };
   their_call();
-  QTRY_COMPARE(calls->rowCount(), 3);
+  QTRY_COMPARE(calls->model()->rowCount(), 3);
   auto* processes = Find<QComboBox>("ProcessFilter");
   QCOMPARE(processes->count(), 3);
   const auto choose = [&](qint64 pid) {
@@ -181,8 +187,8 @@ void MonitorWindowTest::everyCallIsShownWithItsProcessAndSummedUp() {
   };
   const auto shown_processes = [&] {
     QStringList pids;
-    for (int row = 0; row < calls->rowCount(); ++row) {
-      pids << calls->item(row, 1)->text();
+    for (int row = 0; row < calls->model()->rowCount(); ++row) {
+      pids << Cell(calls, row, 1);
     }
     return pids;
   };
@@ -221,7 +227,7 @@ void MonitorWindowTest::failNextAndLayCardReachTheEncoder() {
 
 void MonitorWindowTest::savesTheShownCallsAsJsonLines() {
   QCOMPARE(Open(), 0);
-  QTRY_COMPARE(Find<QTableWidget>("Calls")->rowCount(), 1);
+  QTRY_COMPARE(Find<QTableView>("Calls")->model()->rowCount(), 1);
   const QString path = runtime_->filePath(QStringLiteral("calls.jsonl"));
   window_->SetSavePathChooser([&] { return path; });
   QTest::mouseClick(Find<QPushButton>("SaveCalls"), Qt::LeftButton);
@@ -251,12 +257,13 @@ void MonitorWindowTest::spyRecordsShowAsCallsIntoTheMakersLibrary() {
   record.call.outputs = {lock_number};
   QVERIFY(sink.Take(record, 4));
 
-  auto* calls = Find<QTableWidget>("Calls");
-  QTRY_COMPARE(calls->rowCount(), 1);
-  QVERIFY(calls->item(0, 2)->text().contains(
-      QString::fromUtf8(monitor::kThroughSpyShortText.data(),
-                        monitor::kThroughSpyShortText.size())));
-  QCOMPARE(calls->item(0, 5)->text(), QStringLiteral("2.500"));
+  auto* calls = Find<QTableView>("Calls");
+  QTRY_COMPARE(calls->model()->rowCount(), 1);
+  QVERIFY(
+      Cell(calls, 0, 2)
+          .contains(QString::fromUtf8(monitor::kThroughSpyShortText.data(),
+                                      monitor::kThroughSpyShortText.size())));
+  QCOMPARE(Cell(calls, 0, 5), QStringLiteral("2.500"));
   calls->selectRow(0);
   const QString details = Find<QPlainTextEdit>("CallDetails")->toPlainText();
   QVERIFY2(details.contains(QStringLiteral("tid 99")), qPrintable(details));
@@ -298,10 +305,10 @@ void MonitorWindowTest::aSecondMonitorWatchesTheHostsCalls() {
   QTRY_COMPARE(place->text(), watching);
 
   QCOMPARE(Open(), 0);
-  auto* calls = second.findChild<QTableWidget*>(QStringLiteral("Calls"));
-  QTRY_COMPARE(calls->rowCount(), 1);
-  QCOMPARE(calls->item(0, 3)->text(), QStringLiteral("initializeUSB"));
-  QCOMPARE(calls->item(0, 1)->text(),
+  auto* calls = second.findChild<QTableView*>(QStringLiteral("Calls"));
+  QTRY_COMPARE(calls->model()->rowCount(), 1);
+  QCOMPARE(Cell(calls, 0, 3), QStringLiteral("initializeUSB"));
+  QCOMPARE(Cell(calls, 0, 1),
            QString::number(QCoreApplication::applicationPid()));
   // Its faults column sets the one encoder.
   auto* no_answer = second.findChild<QCheckBox*>(QStringLiteral("NoAnswer"));

@@ -27,6 +27,7 @@
 #include "cardlib/library_loader.h"
 #include "cardlib/simulator_controls.h"
 #include "monitor/call_export.h"
+#include "monitor/call_history.h"
 #include "monitor/call_summary.h"
 #include "monitor/monitor_feed.h"
 #include "monitor/monitor_texts.h"
@@ -152,11 +153,10 @@ class Win32MonitorWindowTest : public ::testing::Test {
 
   // As the host reports them, taken in when the window is woken.
   void Feed(std::initializer_list<Call> calls) {
-    const std::size_t before = window_->history().calls().size();
+    const std::size_t before = window_->history().size();
     for (const Call& call : calls) feed_.Served(Served(call));
-    ASSERT_TRUE(PumpUntil([&] {
-      return window_->history().calls().size() == before + calls.size();
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return window_->history().size() == before + calls.size(); }));
   }
 
   HWND Control(std::string_view name) const {
@@ -295,7 +295,7 @@ TEST_F(Win32MonitorWindowTest, TheProcessFilterShowsOneProgramsCalls) {
   Choose("ProcessFilter", 2);
   EXPECT_EQ(PidColumn(), std::vector<std::string>{"4343"});
   EXPECT_EQ(window_->SummaryText(), monitor::SummaryText(monitor::Summarise(
-                                        window_->history().calls(), {4343})));
+                                        window_->history().Calls(), {4343})));
   // A call of another process comes in while the filter holds.
   Feed({kDesk});
   EXPECT_EQ(PidColumn(), std::vector<std::string>{"4343"});
@@ -310,7 +310,7 @@ TEST_F(Win32MonitorWindowTest, TheSummaryCountsEveryShownCall) {
       << "the header alone before any call";
   Feed({kDesk, kQuabelFails, kQuabelFails});
   const std::vector<monitor::FunctionSummary> rows =
-      monitor::Summarise(window_->history().calls(), {});
+      monitor::Summarise(window_->history().Calls(), {});
   // In the library's order of its functions.
   ASSERT_EQ(rows.size(), 2U);
   EXPECT_EQ(rows[0].function, "ReadCard");
@@ -325,7 +325,7 @@ TEST_F(Win32MonitorWindowTest, TheSelectedCallsLinesShowBeneath) {
   Feed({kDesk, kQuabelFails});
   SelectRow(1);
   const std::string details = window_->DetailsText();
-  EXPECT_EQ(details, monitor::CallAsText(window_->history().calls()[1]));
+  EXPECT_EQ(details, monitor::CallAsText(window_->history().At(1)));
   EXPECT_EQ(details.rfind("pid 4343  quabel\n", 0), 0U) << details;
   SelectRow(-1);
   EXPECT_EQ(window_->DetailsText(), "");
@@ -348,7 +348,7 @@ TEST_F(Win32MonitorWindowTest, SaveWritesTextOrJsonLinesOfTheShownCalls) {
     Click("SaveCalls");
     const std::string saved = FileText(path);
     EXPECT_EQ(saved,
-              monitor::ExportCalls(window_->history().calls(), {}, each.format))
+              monitor::ExportCalls(window_->history().Calls(), {}, each.format))
         << each.name;
     EXPECT_EQ(saved.rfind(each.first, 0), 0U) << saved;
   }
@@ -358,7 +358,7 @@ TEST_F(Win32MonitorWindowTest, SaveWritesTextOrJsonLinesOfTheShownCalls) {
   window_->SetSavePathChooser([&] { return one.wstring(); });
   Click("SaveCalls");
   EXPECT_EQ(FileText(one),
-            monitor::ExportCalls(window_->history().calls(), {4343},
+            monitor::ExportCalls(window_->history().Calls(), {4343},
                                  monitor::ExportFormat::kJsonLines));
   window_->SetSavePathChooser([] { return std::wstring(); });
   Click("SaveCalls");
@@ -378,7 +378,7 @@ TEST_F(Win32MonitorWindowTest, CopyPutsTheCallsAsTextOnTheClipboard) {
   CloseClipboard();
   EXPECT_EQ(copied,
             win32::WithCrLf(monitor::ExportCalls(
-                window_->history().calls(), {}, monitor::ExportFormat::kText)));
+                window_->history().Calls(), {}, monitor::ExportFormat::kText)));
 }
 
 TEST_F(Win32MonitorWindowTest, ClearEmptiesTheTableTheLinesAndTheSummary) {
@@ -387,13 +387,13 @@ TEST_F(Win32MonitorWindowTest, ClearEmptiesTheTableTheLinesAndTheSummary) {
   ASSERT_NE(window_->DetailsText(), "");
   Click("ClearCalls");
   EXPECT_EQ(RowCount(Control("Calls")), 0);
-  EXPECT_TRUE(window_->history().calls().empty());
+  EXPECT_TRUE(window_->history().empty());
   EXPECT_EQ(window_->DetailsText(), "");
   EXPECT_EQ(window_->SummaryText(), monitor::SummaryText({}));
   // The calls after it are numbered on.
   Feed({kDesk});
   EXPECT_EQ(RowCount(Control("Calls")), 1);
-  EXPECT_EQ(window_->history().calls().front().sequence, 3U);
+  EXPECT_EQ(window_->history().At(0).sequence, 3U);
 }
 
 TEST_F(Win32MonitorWindowTest, CallsReportedOnAnotherThreadWakeTheWindow) {

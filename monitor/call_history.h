@@ -1,0 +1,152 @@
+// The calls the monitor keeps: the newest, up to a limit, in a compact form
+// from which each call is made again when a window shows, selects or saves
+// it. What the window asks per batch (the rows one process's filter shows,
+// the summary per function, the processes) is kept up to date as calls
+// come and go, so a call costs the same after a long day as at its start.
+#ifndef MONITOR_CALL_HISTORY_H_
+#define MONITOR_CALL_HISTORY_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "abi/quabel_calls.h"
+#include "monitor/call_summary.h"
+#include "monitor/monitored_call.h"
+
+namespace monitor {
+
+// Enough for a long day at the desk; beyond it the oldest calls go.
+inline constexpr std::size_t kCallLimit = 20000;
+
+class CallHistory {
+ public:
+  struct Process {
+    std::int32_t pid = 0;
+    std::string program;  // as its first call named it
+  };
+
+  explicit CallHistory(std::size_t limit = kCallLimit) : limit_(limit) {}
+
+  // Keeps `calls`, oldest first, and drops the oldest beyond the limit;
+  // how many were dropped, counting new calls that never fitted.
+  std::size_t Add(std::vector<MonitoredCall> calls);
+  // The same in steps, for a view that must say what goes before it goes:
+  // the new calls that would go at once cut from `calls` (how many; their
+  // processes are known all the same), how
+  // many of the oldest an `Add` of `count` calls then drops, the dropping,
+  // and each call.
+  std::size_t Fit(std::vector<MonitoredCall>& calls);
+  std::size_t DropsFor(std::size_t count) const;
+  void DropOldest(std::size_t count);
+  void Append(const MonitoredCall& call);  // beyond the limit too
+  // Every call goes; the processes stay known, as the filter keeps them.
+  void Clear();
+
+  std::size_t limit() const { return limit_; }
+  std::size_t size() const { return calls_.size(); }
+  bool empty() const { return calls_.empty(); }
+  // The kept call at `index`, 0 the oldest.
+  MonitoredCall At(std::size_t index) const;
+  // Every kept call, oldest first.
+  std::vector<MonitoredCall> Calls() const;
+  // The call numbered `sequence`, while it is kept.
+  std::optional<MonitoredCall> Find(std::uint64_t sequence) const;
+
+  // The calls `filter` shows, as rows of a table, oldest first.
+  std::size_t ShownCount(const CallFilter& filter) const;
+  MonitoredCall Shown(const CallFilter& filter, std::size_t row) const;
+  // Of the `count` oldest calls, how many `filter` shows: the rows that
+  // dropping them takes from the top of its table.
+  std::size_t ShownAmongOldest(const CallFilter& filter,
+                               std::size_t count) const;
+  void ForEachShown(
+      const CallFilter& filter,
+      const std::function<void(const MonitoredCall&)>& each) const;
+
+  // What `Summarise` says of the kept calls `filter` shows, kept as they
+  // came and went.
+  std::vector<FunctionSummary> Summary(const CallFilter& filter) const;
+  // Every process whose calls came, in the order they first came.
+  const std::vector<Process>& Processes() const { return seen_; }
+
+ private:
+  struct Kept;
+  struct Tally;
+  struct ProcessCalls;
+
+  std::uint32_t Intern(std::string_view text);
+  std::string Packed(const cardlib::CallRecord& call);
+  MonitoredCall Unpacked(const Kept& kept) const;
+  Kept& BySerial(std::uint64_t serial);
+  const Kept& BySerial(std::uint64_t serial) const;
+  void Know(std::int32_t pid, const std::string& program);
+  static void Count(Tally& tally, const Kept& kept);
+  static void Uncount(Tally& tally, const Kept& kept);
+
+  // Compact: every text that repeats is a number into `strings_`, and the
+  // arguments and outputs are one packed string.
+  struct Kept {
+    std::uint64_t sequence = 0;
+    // A host's call: 1 + the serial of the spy's call that is the same
+    // call, 0 while none is.
+    std::uint64_t claimed_by = 0;
+    std::int64_t ns = 0;   // how long the encoder took
+    std::uint64_t at = 0;  // when it began, packed
+    std::int32_t pid = 0;
+    std::int32_t status = 0;
+    std::uint32_t program = 0;
+    std::uint32_t function = 0;
+    std::uint32_t meaning = 0;  // 1 + its string, 0 for none
+    std::uint32_t thread_id = 0;
+    std::uint32_t dropped = 0;
+    std::uint8_t function_id = kNoFunction;
+    bool through_spy = false;
+    bool claimed = false;  // a spy's call that a host's call is
+    bool called = true;
+    std::string values;
+  };
+  static constexpr std::uint8_t kNoFunction = 0xFF;
+
+  // One function's counted calls of one process.
+  struct Tally {
+    std::size_t calls = 0;
+    std::size_t failures = 0;
+    std::size_t through_spy = 0;
+    std::int64_t total_ns = 0;
+    // How many counted calls took each time: the longest stays known as
+    // calls leave, and times repeat, so a time is kept once.
+    std::map<std::int64_t, std::uint32_t> lengths;
+  };
+
+  struct ProcessCalls {
+    std::deque<std::uint64_t> serials;  // its kept calls, oldest first
+    std::array<Tally, quabel::kFunctionCount> tallies;
+    // Its host's calls that no spy's call is yet, per function and status,
+    // oldest first: a spy's call is the newest of them.
+    std::unordered_map<std::uint64_t, std::deque<std::uint64_t>> unclaimed;
+  };
+
+  std::size_t limit_;
+  std::deque<Kept> calls_;
+  std::uint64_t front_serial_ = 0;  // the serial of calls_.front()
+  std::unordered_map<std::int32_t, ProcessCalls> processes_;
+  std::vector<Process> seen_;
+  std::unordered_set<std::int32_t> seen_pids_;
+  std::vector<std::string> strings_;
+  std::unordered_map<std::string, std::uint32_t> string_ids_;
+};
+
+}  // namespace monitor
+
+#endif  // MONITOR_CALL_HISTORY_H_
