@@ -10,7 +10,9 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "cardlib/simulator_controls.h"
 #include "monitor/call_summary.h"
@@ -34,8 +36,9 @@ class MonitorWindow : public QWidget {
   // Shows what `feed` hands over and sets faults through `controls`, the
   // simulated encoder's control functions joined to the host `host_name`;
   // `place` says where programs reach it. Whatever fills the feed must stop
-  // before the window goes: its threads wake it.
-  MonitorWindow(const cardlib::SimulatorControls& controls,
+  // before the window goes: its threads wake it. Without `controls`, the
+  // window shows a saved trace (ShowFile) and sets no faults.
+  MonitorWindow(const std::optional<cardlib::SimulatorControls>& controls,
                 monitor::MonitorFeed& feed, const std::string& host_name,
                 const std::string& place);
 
@@ -48,6 +51,12 @@ class MonitorWindow : public QWidget {
   void SetSavePathChooser(std::function<QString()> chooser) {
     choose_save_path_ = std::move(chooser);
   }
+
+  // Shows a saved trace's `calls` in place of the encoder's: the file's
+  // `name` in the title and above the trace with `about` (how many calls),
+  // and the faults disabled, as no encoder stands behind them.
+  void ShowFile(const std::string& name, const std::string& about,
+                std::vector<monitor::MonitoredCall> calls);
 
   const monitor::CallHistory& history() const { return history_; }
   QString SummaryText() const;
@@ -80,7 +89,7 @@ class MonitorWindow : public QWidget {
   void ShowState(const desk::EncoderState& state);
   void LayCard();
 
-  cardlib::SimulatorControls controls_;
+  std::optional<cardlib::SimulatorControls> controls_;
   QLabel* place_ = nullptr;
   monitor::MonitorFeed& feed_;
   monitor::CallHistory history_;
