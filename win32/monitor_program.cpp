@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,8 +23,9 @@
 #include "desk/watch.h"
 #include "monitor/host_watch.h"
 #include "monitor/monitor_feed.h"
+#include "monitor/monitor_start.h"
 #include "monitor/monitor_texts.h"
-#include "options/command_line.h"
+#include "monitor/trace_file.h"
 #include "platform/local_clock.h"
 #include "win32/encoder_panel.h"
 #include "win32/monitor_window.h"
@@ -33,13 +36,6 @@
 
 namespace win32 {
 namespace {
-
-constexpr int kCannotStart = 1;
-constexpr int kUsageError = 2;
-
-std::string Usage() {
-  return "usage: quabel-monitor\n" + std::string(monitor::kMonitorHelp);
-}
 
 // Says why the monitor cannot start, where the user will see it.
 void Refuse(const std::string& message) {
@@ -108,66 +104,86 @@ int ShowMonitor(monitor::MonitorFeed& feed, std::optional<ServingHost>& serving,
   return status;
 }
 
-}  // namespace
+// The saved trace at `path` in the monitor's window until it is closed: no
+// host, no encoder.
+int ShowFile(const std::string& path) {
+  auto read = monitor::OpenTraceFile(path);
+  if (const auto* error = std::get_if<std::string>(&read)) {
+    Refuse(*error);
+    return monitor::kUsageStatus;
+  }
+  auto& file = std::get<monitor::TraceFile>(read);
+  monitor::MonitorFeed idle;  // nothing fills it
+  MonitorWindow window(idle, std::nullopt, std::string(), std::string());
+  const std::u8string name =
+      std::filesystem::path(std::u8string(path.begin(), path.end()))
+          .filename()
+          .u8string();
+  window.ShowFile(std::string(name.begin(), name.end()),
+                  path + "\n" + monitor::TraceFileText(file),
+                  std::move(file.calls));
+  window.SetOnClosed([] { PostQuitMessage(0); });
+  ShowWindow(window.Handle(), SW_SHOW);
+  return RunMessageLoop(
+      [&window](const MSG& message) { return window.HandleKey(message); });
+}
 
-int RunMonitor() {
-  const std::vector<std::string> arguments = ProgramArguments();
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
-    if (arguments[i] == "--help" || arguments[i] == "-h" ||
-        arguments[i] == "/?") {
-      Tell(Usage(), monitor::kMonitorTitle);
-      return 0;
-    }
-    if (arguments[i] == "--version") {
-      Tell(options::VersionText("quabel-monitor"), monitor::kMonitorTitle);
-      return 0;
-    }
-  }
-  if (arguments.size() > 1) {
-    Refuse("unknown argument " + arguments[1] + "\n" + Usage());
-    return kUsageError;
-  }
-  const desk::EncoderChoice choice =
-      desk::ChooseEncoder(std::getenv("QUABEL_ENCODER"));
-  if (choice.mode == desk::EncoderChoice::Mode::kPrivate) {
-    Refuse(
-        "QUABEL_ENCODER=private keeps a program on its own encoder; a monitor "
-        "hosts one for others");
-    return kUsageError;
-  }
-
+// The host of `host_name`, or a watch of another monitor's, under the
+// window until it is closed.
+int HostAndShow(const std::string& host_name) {
   monitor::MonitorFeed feed;
-  auto started = desk::Host::Start(choice.host_name, feed);
+  auto started = desk::Host::Start(host_name, feed);
   std::optional<ServingHost> serving;
   if (auto* hosting = std::get_if<std::unique_ptr<desk::Host>>(&started)) {
     serving.emplace(std::move(*hosting));
-  } else if (!desk::Watcher::Join(choice.host_name)) {
+  } else if (!desk::Watcher::Join(host_name)) {
     // Not served by another: the name or the channel is at fault.
     Refuse(std::get<std::string>(started));
-    return kCannotStart;
+    return monitor::kCannotStartStatus;
   }
 
   // The window's controls reach the encoder as every other program does:
   // through the simulated encoder joined to the host of this name. The C
   // runtime's copy and the process's both, whichever the library reads.
-  _putenv_s("QUABEL_ENCODER", choice.host_name.c_str());
-  SetEnvironmentVariableW(L"QUABEL_ENCODER", Widen(choice.host_name).c_str());
+  _putenv_s("QUABEL_ENCODER", host_name.c_str());
+  SetEnvironmentVariableW(L"QUABEL_ENCODER", Widen(host_name).c_str());
   const cardlib::LoadResult loaded = cardlib::LoadCardLibrary();
   if (!loaded.library) {
     Refuse(loaded.error->Message());
-    return kCannotStart;
+    return monitor::kCannotStartStatus;
   }
   const cardlib::LoadedLibrary& bound = *loaded.library;
   const std::optional<cardlib::SimulatorControls> controls =
       cardlib::SimulatorControls::Find(
           [&bound](const char* name) { return bound.FindSymbol(name); });
   if (!controls) {
-    Refuse(bound.path() +
-           " has no simulator controls: the monitor hosts the simulated "
-           "encoder only");
-    return kCannotStart;
+    Refuse(monitor::NotSimulatedText(bound.path()));
+    return monitor::kCannotStartStatus;
   }
-  return ShowMonitor(feed, serving, choice.host_name, bound, *controls);
+  return ShowMonitor(feed, serving, host_name, bound, *controls);
+}
+
+}  // namespace
+
+int RunMonitor() {
+  const std::vector<std::string> arguments = ProgramArguments();
+  const monitor::StartDecision decision = monitor::DecideStart(
+      {arguments.begin() + std::min<std::size_t>(arguments.size(), 1),
+       arguments.end()},
+      std::getenv("QUABEL_ENCODER"));
+  switch (decision.action) {
+    case monitor::StartDecision::Action::kTell:
+      Tell(decision.text, monitor::kMonitorTitle);
+      return 0;
+    case monitor::StartDecision::Action::kRefuse:
+      Refuse(decision.text);
+      return decision.status;
+    case monitor::StartDecision::Action::kOpen:
+      return ShowFile(decision.path);
+    case monitor::StartDecision::Action::kHost:
+      break;
+  }
+  return HostAndShow(decision.host_name);
 }
 
 }  // namespace win32
