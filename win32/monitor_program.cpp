@@ -72,7 +72,8 @@ class ServingHost {
 int ShowMonitor(monitor::MonitorFeed& feed, std::optional<ServingHost>& serving,
                 const std::string& host_name,
                 const cardlib::LoadedLibrary& bound,
-                const cardlib::SimulatorControls& controls) {
+                const cardlib::SimulatorControls& controls,
+                const std::function<void(MonitorWindow& window)>& when_shown) {
   cardlib::CardLibrary library(bound.table());
   platform::LocalClock clock;
   MonitorWindow window(feed, controls, host_name,
@@ -94,6 +95,7 @@ int ShowMonitor(monitor::MonitorFeed& feed, std::optional<ServingHost>& serving,
   window.ShowPanelBeside(*panel);
   // Other programs' calls change the card in the field and its data.
   window.SetOnCalls([&panel] { panel->RefreshSimulator(); });
+  if (when_shown) when_shown(window);
   // The panel first: F12 on the monitor shows it.
   const int status = RunMessageLoop([&](const MSG& message) {
     return panel->HandleKey(message, window.Handle()) ||
@@ -106,7 +108,8 @@ int ShowMonitor(monitor::MonitorFeed& feed, std::optional<ServingHost>& serving,
 
 // The saved trace at `path` in the monitor's window until it is closed: no
 // host, no encoder.
-int ShowFile(const std::string& path) {
+int ShowFile(const std::string& path,
+             const std::function<void(MonitorWindow& window)>& when_shown) {
   auto read = monitor::OpenTraceFile(path);
   if (const auto* error = std::get_if<std::string>(&read)) {
     Refuse(*error);
@@ -124,13 +127,15 @@ int ShowFile(const std::string& path) {
                   std::move(file.calls));
   window.SetOnClosed([] { PostQuitMessage(0); });
   ShowWindow(window.Handle(), SW_SHOW);
+  if (when_shown) when_shown(window);
   return RunMessageLoop(
       [&window](const MSG& message) { return window.HandleKey(message); });
 }
 
 // The host of `host_name`, or a watch of another monitor's, under the
 // window until it is closed.
-int HostAndShow(const std::string& host_name) {
+int HostAndShow(const std::string& host_name,
+                const std::function<void(MonitorWindow& window)>& when_shown) {
   monitor::MonitorFeed feed;
   auto started = desk::Host::Start(host_name, feed);
   std::optional<ServingHost> serving;
@@ -160,13 +165,13 @@ int HostAndShow(const std::string& host_name) {
     Refuse(monitor::NotSimulatedText(bound.path()));
     return monitor::kCannotStartStatus;
   }
-  return ShowMonitor(feed, serving, host_name, bound, *controls);
+  return ShowMonitor(feed, serving, host_name, bound, *controls, when_shown);
 }
 
 }  // namespace
 
-int RunMonitor() {
-  const std::vector<std::string> arguments = ProgramArguments();
+int RunMonitor(const std::vector<std::string>& arguments,
+               const std::function<void(MonitorWindow& window)>& when_shown) {
   const monitor::StartDecision decision = monitor::DecideStart(
       {arguments.begin() + std::min<std::size_t>(arguments.size(), 1),
        arguments.end()},
@@ -179,11 +184,11 @@ int RunMonitor() {
       Refuse(decision.text);
       return decision.status;
     case monitor::StartDecision::Action::kOpen:
-      return ShowFile(decision.path);
+      return ShowFile(decision.path, when_shown);
     case monitor::StartDecision::Action::kHost:
       break;
   }
-  return HostAndShow(decision.host_name);
+  return HostAndShow(decision.host_name, when_shown);
 }
 
 }  // namespace win32
