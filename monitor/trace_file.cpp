@@ -78,12 +78,12 @@ std::optional<std::uint32_t> Unsigned32(const json& value) {
   return static_cast<std::uint32_t>(number);
 }
 
-// The members a monitor shows beside the call itself, each checked; the
-// tools that do not write one (quabel --json has no process) leave it as a
-// call made now would have it unset.
-std::optional<std::string> FillWhoAndWhen(const json& object,
-                                          const trace::RecordedCall& recorded,
-                                          MonitoredCall& call) {
+// Who made the call, as the monitor shows it beside the call, each member
+// checked; a tool that does not write one (quabel --json has no process)
+// leaves it unset, as a call made here would have it.
+std::optional<std::string> FillWho(const json& object,
+                                   const trace::RecordedCall& recorded,
+                                   MonitoredCall& call) {
   if (recorded.pid) {
     if (*recorded.pid < 0 ||
         *recorded.pid > std::numeric_limits<std::int32_t>::max()) {
@@ -95,6 +95,30 @@ std::optional<std::string> FillWhoAndWhen(const json& object,
     if (!program->is_string()) return "program is not a string";
     call.program = program->get<std::string>();
   }
+  // The monitor's own rows say which way a call came; the spy's log marks
+  // its rows with "forwarded".
+  if (const json* through = Member(object, "through")) {
+    if (*through != "spy" && *through != "host") {
+      return R"(through is not "host" or "spy")";
+    }
+    call.through_spy = *through == "spy";
+  } else {
+    call.through_spy = Member(object, "forwarded") != nullptr;
+  }
+  for (const auto& [name, field] :
+       {std::pair{std::string_view("tid"), &call.thread_id},
+        std::pair{std::string_view("dropped"), &call.dropped}}) {
+    if (const json* value = Member(object, name)) {
+      const std::optional<std::uint32_t> number = Unsigned32(*value);
+      if (!number) return std::string(name) + " is not a count of 32 bits";
+      *field = *number;
+    }
+  }
+  return std::nullopt;
+}
+
+// When it began, how long it took and what its status means, likewise.
+std::optional<std::string> FillWhen(const json& object, MonitoredCall& call) {
   if (const json* start = Member(object, "start")) {
     const std::optional<platform::LocalDateTime> moment =
         start->is_string() ? MomentOf(start->get_ref<const std::string&>())
@@ -116,25 +140,6 @@ std::optional<std::string> FillWhoAndWhen(const json& object,
       return "meaning is not a string or null";
     }
   }
-  // The monitor's own rows say which way a call came; the spy's log marks
-  // its rows with "forwarded".
-  if (const json* through = Member(object, "through")) {
-    if (*through != "spy" && *through != "host") {
-      return "through is not \"host\" or \"spy\"";
-    }
-    call.through_spy = *through == "spy";
-  } else {
-    call.through_spy = Member(object, "forwarded") != nullptr;
-  }
-  for (const auto& [name, field] :
-       {std::pair{std::string_view("tid"), &call.thread_id},
-        std::pair{std::string_view("dropped"), &call.dropped}}) {
-    if (const json* value = Member(object, name)) {
-      const std::optional<std::uint32_t> number = Unsigned32(*value);
-      if (!number) return std::string(name) + " is not a count of 32 bits";
-      *field = *number;
-    }
-  }
   return std::nullopt;
 }
 
@@ -142,6 +147,27 @@ std::optional<std::string> FillWhoAndWhen(const json& object,
 bool IsEncoderState(const json& object) {
   return Member(object, "encoder") != nullptr &&
          Member(object, "function") == nullptr;
+}
+
+// The call a row records; none for a row the live monitor does not show
+// either: controls are the desk's own, and a call not forwarded or not made
+// never reached an encoder. The error names the member at fault.
+std::variant<std::optional<MonitoredCall>, std::string> CallOfRow(
+    const json& object, std::size_t line) {
+  if (IsEncoderState(object)) return std::nullopt;
+  auto read = trace::ReadCall(object, line);
+  if (auto* why = std::get_if<std::string>(&read)) return std::move(*why);
+  const auto& recorded = std::get<trace::RecordedCall>(read);
+  MonitoredCall call;
+  std::optional<std::string> why = FillWho(object, recorded, call);
+  if (!why) why = FillWhen(object, call);
+  if (why) return std::move(*why);
+  if (!recorded.skipped.empty()) return std::nullopt;
+  call.call = trace::RecordOf(recorded);
+  if (!call.meaning) {
+    call.meaning = panel::StatusMeaning(call.call.function, recorded.status);
+  }
+  return call;
 }
 
 }  // namespace
@@ -169,31 +195,16 @@ std::variant<TraceFile, std::string> ReadTraceFile(std::istream& in,
       if (error.empty()) continue;  // a blank line
       return refuse(reader.number(), error);
     }
-    if (IsEncoderState(*object)) {
+    auto row = CallOfRow(*object, reader.number());
+    if (auto* why = std::get_if<std::string>(&row)) {
+      return refuse(reader.number(), *why);
+    }
+    auto& call = std::get<std::optional<MonitoredCall>>(row);
+    if (!call) {
       ++file.skipped;
       continue;
     }
-    auto read = trace::ReadCall(*object, reader.number());
-    if (const auto* why = std::get_if<std::string>(&read)) {
-      return refuse(reader.number(), *why);
-    }
-    const auto& recorded = std::get<trace::RecordedCall>(read);
-    MonitoredCall call;
-    if (const std::optional<std::string> why =
-            FillWhoAndWhen(*object, recorded, call)) {
-      return refuse(reader.number(), *why);
-    }
-    // The live monitor shows neither: controls are the desk's own, and a
-    // call not forwarded or not made never reached an encoder.
-    if (!recorded.skipped.empty()) {
-      ++file.skipped;
-      continue;
-    }
-    call.call = trace::RecordOf(recorded);
-    if (!call.meaning) {
-      call.meaning = panel::StatusMeaning(call.call.function, recorded.status);
-    }
-    kept.push_back(std::move(call));
+    kept.push_back(std::move(*call));
     if (kept.size() > kCallLimit) {
       kept.pop_front();
       ++file.left_out;
