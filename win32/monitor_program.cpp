@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -172,10 +171,11 @@ int HostAndShow(const std::string& host_name,
 
 int RunMonitor(const std::vector<std::string>& arguments,
                const std::function<void(MonitorWindow& window)>& when_shown) {
-  const monitor::StartDecision decision = monitor::DecideStart(
-      {arguments.begin() + std::min<std::size_t>(arguments.size(), 1),
-       arguments.end()},
-      std::getenv("QUABEL_ENCODER"));
+  // After the program's name.
+  const std::vector<std::string> given(
+      arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end());
+  const monitor::StartDecision decision =
+      monitor::DecideStart(given, std::getenv("QUABEL_ENCODER"));
   switch (decision.action) {
     case monitor::StartDecision::Action::kTell:
       Tell(decision.text, monitor::kMonitorTitle);

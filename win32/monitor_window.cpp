@@ -71,7 +71,7 @@ MonitorWindow::MonitorWindow(monitor::MonitorFeed& feed,
                              std::optional<cardlib::SimulatorControls> controls,
                              const std::string& host_name,
                              const std::string& host_place, HWND owner)
-    : feed_(feed), controls_(std::move(controls)), history_(kCallLimit) {
+    : feed_(feed), controls_(controls), history_(kCallLimit) {
   RegisterFaceWindowClass(
       kWindowClass,
       &ObjectWindowProc<MonitorWindow, &MonitorWindow::HandleMessage>);
