@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,13 +60,8 @@ int ShowFile(const std::string& path,
   auto& file = std::get<monitor::TraceFile>(read);
   monitor::MonitorFeed idle;  // nothing fills it
   MonitorWindow window(std::nullopt, idle, std::string(), std::string());
-  const std::u8string name =
-      std::filesystem::path(std::u8string(path.begin(), path.end()))
-          .filename()
-          .u8string();
-  window.ShowFile(std::string(name.begin(), name.end()),
-                  path + "\n" + monitor::TraceFileText(file),
-                  std::move(file.calls));
+  window.ShowFile(monitor::TraceFileName(path),
+                  monitor::TraceFileText(path, file), std::move(file.calls));
   window.show();
   window.activateWindow();
   if (when_shown) when_shown(window);

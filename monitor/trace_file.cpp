@@ -226,9 +226,17 @@ std::variant<TraceFile, std::string> OpenTraceFile(const std::string& path) {
   return ReadTraceFile(in, path);
 }
 
-std::string TraceFileText(const TraceFile& file) {
-  std::string text =
-      std::to_string(file.calls.size()) + std::string(kFileCallsText);
+std::string TraceFileName(const std::string& path) {
+  const std::u8string name =
+      std::filesystem::path(std::u8string(path.begin(), path.end()))
+          .filename()
+          .u8string();
+  return {name.begin(), name.end()};
+}
+
+std::string TraceFileText(const std::string& path, const TraceFile& file) {
+  std::string text = path + "\n" + std::to_string(file.calls.size()) +
+                     std::string(kFileCallsText);
   if (file.skipped > 0) {
     text += "\n" + std::to_string(file.skipped) + std::string(kFileSkippedText);
   }

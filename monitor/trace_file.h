@@ -35,9 +35,11 @@ std::variant<TraceFile, std::string> ReadTraceFile(std::istream& in,
 // The same for the file at `path` (UTF-8).
 std::variant<TraceFile, std::string> OpenTraceFile(const std::string& path);
 
-// What the window says above the trace: how many calls, how many rows were
-// skipped, how many of the oldest were left out.
-std::string TraceFileText(const TraceFile& file);
+// The file's name without its folder, for the window's title.
+std::string TraceFileName(const std::string& path);
+// What the window says above the trace: the file's path, how many calls,
+// how many rows were skipped, how many of the oldest were left out.
+std::string TraceFileText(const std::string& path, const TraceFile& file);
 
 }  // namespace monitor
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -117,13 +116,8 @@ int ShowFile(const std::string& path,
   auto& file = std::get<monitor::TraceFile>(read);
   monitor::MonitorFeed idle;  // nothing fills it
   MonitorWindow window(idle, std::nullopt, std::string(), std::string());
-  const std::u8string name =
-      std::filesystem::path(std::u8string(path.begin(), path.end()))
-          .filename()
-          .u8string();
-  window.ShowFile(std::string(name.begin(), name.end()),
-                  path + "\n" + monitor::TraceFileText(file),
-                  std::move(file.calls));
+  window.ShowFile(monitor::TraceFileName(path),
+                  monitor::TraceFileText(path, file), std::move(file.calls));
   window.SetOnClosed([] { PostQuitMessage(0); });
   ShowWindow(window.Handle(), SW_SHOW);
   if (when_shown) when_shown(window);

@@ -143,8 +143,10 @@ TEST(TraceFileTest, RowsTheLiveMonitorLeavesOutAreCountedNotShown) {
   EXPECT_EQ(file.calls[1].sequence, 2U);
   EXPECT_EQ(file.skipped, std::size(rows));
   EXPECT_EQ(file.left_out, 0U);
-  EXPECT_EQ(TraceFileText(file), "2" + std::string(kFileCallsText) + "\n5" +
-                                     std::string(kFileSkippedText));
+  EXPECT_EQ(TraceFileText("/tmp/trace.jsonl", file),
+            "/tmp/trace.jsonl\n2" + std::string(kFileCallsText) + "\n5" +
+                std::string(kFileSkippedText));
+  EXPECT_EQ(TraceFileName("/tmp/trace.jsonl"), "trace.jsonl");
 }
 
 TEST(TraceFileTest, ABadLineRefusesTheFileNamingTheLine) {
@@ -214,10 +216,10 @@ TEST(TraceFileTest, KeepsTheNewestCallsUpToTheMonitorsLimitAndSaysSo) {
             static_cast<std::int32_t>(kCallLimit + 2));
   EXPECT_EQ(file.calls.front().sequence, 1U);
   EXPECT_EQ(file.calls.back().sequence, kCallLimit);
-  EXPECT_NE(TraceFileText(file).find("\n3" + std::string(kFileLeftOutText) +
-                                     " 20000"),
+  EXPECT_NE(TraceFileText("trace.jsonl", file)
+                .find("\n3" + std::string(kFileLeftOutText) + " 20000"),
             std::string::npos)
-      << TraceFileText(file);
+      << TraceFileText("trace.jsonl", file);
 }
 
 TEST(TraceFileTest, AFileThatCannotBeOpenedIsNamed) {
