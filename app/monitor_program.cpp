@@ -1,6 +1,7 @@
 #include "app/monitor_program.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <thread>
 #include <variant>
+#include <vector>
 
 #include "app/encoder_panel.h"
 #include "app/monitor_window.h"
@@ -22,29 +24,49 @@
 #include "desk/watch.h"
 #include "monitor/host_watch.h"
 #include "monitor/monitor_feed.h"
+#include "monitor/monitor_start.h"
 #include "monitor/monitor_texts.h"
-#include "options/program_start.h"
+#include "monitor/trace_file.h"
 #include "platform/local_clock.h"
 
 namespace app {
 namespace {
 
-constexpr int kCannotStart = 1;
-constexpr int kUsageError = 2;
-
-std::string Usage() {
-  return "usage: quabel-monitor [Qt options]\n" +
-         std::string(monitor::kMonitorHelp);
+// The arguments after the program's name.
+std::vector<std::string> ArgumentsOf(int argc, char** argv) {
+  return {argv + std::min(argc, 1), argv + argc};
 }
 
-// Says why the monitor cannot start, where the user will see it.
+// Says why the monitor cannot start, where the user will see it: in a box
+// too once Qt is up and draws somewhere.
 void Refuse(const std::string& message) {
   std::fprintf(stderr, "quabel-monitor: %s\n", message.c_str());
-  if (ShowsWindows()) {
+  if (QApplication::instance() != nullptr && ShowsWindows()) {
     QtReportBox reports(nullptr);
     reports.Show(message, std::string(monitor::kMonitorTitle),
                  platform::ReportIcon::kError);
   }
+}
+
+// The saved trace at `path` in the monitor's window until it is closed: no
+// host, no encoder.
+int ShowFile(const std::string& path,
+             const std::function<void(MonitorWindow& window)>& when_shown) {
+  auto read = monitor::OpenTraceFile(path);
+  if (const auto* error = std::get_if<std::string>(&read)) {
+    Refuse(*error);
+    return monitor::kUsageStatus;
+  }
+  auto& file = std::get<monitor::TraceFile>(read);
+  monitor::MonitorFeed idle;  // nothing fills it
+  MonitorWindow window(std::nullopt, idle, std::string(), std::string());
+  window.ShowFile(monitor::TraceFileName(path),
+                  monitor::TraceFileText(path, file), std::move(file.calls));
+  window.show();
+  window.activateWindow();
+  if (when_shown) when_shown(window);
+  QApplication::exec();
+  return 0;
 }
 
 // The window over `feed`, beside the encoder panel, until it is closed;
@@ -63,10 +85,9 @@ int ShowMonitor(const std::string& host_name, const std::string& place,
                            })
                      : std::nullopt;
   if (!controls) {
-    Refuse(loaded.error
-               ? loaded.error->Message()
-               : loaded.library->path() + " is not the simulated encoder");
-    return kCannotStart;
+    Refuse(loaded.error ? loaded.error->Message()
+                        : monitor::NotSimulatedText(loaded.library->path()));
+    return monitor::kCannotStartStatus;
   }
   const cardlib::LoadedLibrary& bound = *loaded.library;
   cardlib::CardLibrary library(bound.table());
@@ -104,45 +125,12 @@ int ShowMonitor(const std::string& host_name, const std::string& place,
   return 0;
 }
 
-}  // namespace
-
-int RunMonitor(int argc, char** argv,
-               const std::function<void(MonitorWindow& window)>& when_shown) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "--help" || argument == "-h") {
-      std::fputs(Usage().c_str(), stdout);
-      return 0;
-    }
-    if (argument == "--version") {
-      std::fputs(options::VersionText("quabel-monitor").c_str(), stdout);
-      return 0;
-    }
-  }
-  const desk::EncoderChoice choice =
-      desk::ChooseEncoder(std::getenv("QUABEL_ENCODER"));
-  if (choice.mode == desk::EncoderChoice::Mode::kPrivate) {
-    std::fprintf(stderr,
-                 "quabel-monitor: QUABEL_ENCODER=private keeps a program on "
-                 "its own encoder; a monitor hosts one for others\n");
-    return kUsageError;
-  }
-  if (!HasDisplay(argc, argv)) {
-    std::fprintf(stderr,
-                 "quabel-monitor: no display (DISPLAY and WAYLAND_DISPLAY are "
-                 "unset); without a window, run quabel serve\n");
-    return kUsageError;
-  }
-  QApplication application(argc, argv);
-  if (argc > 1) {
-    std::fprintf(stderr, "quabel-monitor: unknown argument %s\n%s", argv[1],
-                 Usage().c_str());
-    return kUsageError;
-  }
-  QApplication::setStyle(QStringLiteral("Windows"));
-
+// The host of `host_name`, or a watch of another monitor's, under the
+// window until it is closed.
+int HostAndShow(const std::string& host_name,
+                const std::function<void(MonitorWindow& window)>& when_shown) {
   monitor::MonitorFeed feed;
-  auto started = desk::Host::Start(choice.host_name, feed);
+  auto started = desk::Host::Start(host_name, feed);
   std::unique_ptr<desk::Host> host;
   std::thread serving;
   std::string place;
@@ -150,23 +138,62 @@ int RunMonitor(int argc, char** argv,
     host = std::move(*hosting);
     place = host->socket_path();
     serving = std::thread([&host] { host->Run(); });
-  } else if (!desk::Watcher::Join(choice.host_name)) {
+  } else if (!desk::Watcher::Join(host_name)) {
     // Not served by another: the name or the folder is at fault.
     Refuse(std::get<std::string>(started));
-    return kCannotStart;
+    return monitor::kCannotStartStatus;
   }
   // The window and the panel reach the encoder as every other program
   // does: through the simulated encoder joined to the host of this name.
-  setenv("QUABEL_ENCODER", choice.host_name.c_str(), 1);
+  setenv("QUABEL_ENCODER", host_name.c_str(), 1);
   const auto stop_hosting = [&] {
     if (!host || !serving.joinable()) return;
     host->Stop();
     serving.join();
   };
   const int status =
-      ShowMonitor(choice.host_name, place, feed, stop_hosting, when_shown);
+      ShowMonitor(host_name, place, feed, stop_hosting, when_shown);
   stop_hosting();
   return status;
+}
+
+}  // namespace
+
+int RunMonitor(int argc, char** argv,
+               const std::function<void(MonitorWindow& window)>& when_shown) {
+  const char* const encoder = std::getenv("QUABEL_ENCODER");
+  const monitor::StartDecision early =
+      monitor::DecideStart(ArgumentsOf(argc, argv), encoder);
+  if (early.action == monitor::StartDecision::Action::kTell) {
+    std::fputs(early.text.c_str(), stdout);
+    return 0;
+  }
+  if (!HasDisplay(argc, argv)) {
+    // A mistake in the command line or QUABEL_ENCODER is worth more than
+    // the missing display: fixing the display alone would not start it.
+    Refuse(early.action == monitor::StartDecision::Action::kRefuse
+               ? early.text
+               : std::string(monitor::kNoDisplayText));
+    return monitor::kUsageStatus;
+  }
+  QApplication application(argc, argv);
+  QApplication::setStyle(QStringLiteral("Windows"));
+  // Again, now that Qt took its own options.
+  const monitor::StartDecision decision =
+      monitor::DecideStart(ArgumentsOf(argc, argv), encoder);
+  switch (decision.action) {
+    case monitor::StartDecision::Action::kTell:
+      std::fputs(decision.text.c_str(), stdout);
+      return 0;
+    case monitor::StartDecision::Action::kRefuse:
+      Refuse(decision.text);
+      return decision.status;
+    case monitor::StartDecision::Action::kOpen:
+      return ShowFile(decision.path, when_shown);
+    case monitor::StartDecision::Action::kHost:
+      break;
+  }
+  return HostAndShow(decision.host_name, when_shown);
 }
 
 }  // namespace app

@@ -61,10 +61,10 @@ QPushButton* Button(std::string_view text, const char* name, QWidget* parent) {
 
 }  // namespace
 
-MonitorWindow::MonitorWindow(const cardlib::SimulatorControls& controls,
-                             monitor::MonitorFeed& feed,
-                             const std::string& host_name,
-                             const std::string& place)
+MonitorWindow::MonitorWindow(
+    const std::optional<cardlib::SimulatorControls>& controls,
+    monitor::MonitorFeed& feed, const std::string& host_name,
+    const std::string& place)
     : QWidget(nullptr, Qt::Window), controls_(controls), feed_(feed) {
   setObjectName(QStringLiteral("EncoderMonitor"));
   setWindowTitle(FromUtf8(monitor::kMonitorTitle) + QStringLiteral(" — ") +
@@ -91,6 +91,7 @@ MonitorWindow::MonitorWindow(const cardlib::SimulatorControls& controls,
 
   auto* name =
       new QLabel(FromUtf8(monitor::kHostText) + Utf8(host_name), faults);
+  name->setObjectName(QStringLiteral("HostName"));
   place_ = new QLabel(faults);
   place_->setObjectName(QStringLiteral("HostPlace"));
   for (QLabel* label : {name, place_}) {
@@ -261,9 +262,22 @@ const monitor::CallHistory& MonitorWindow::history() const {
 
 void MonitorWindow::ShowPlace(const QString& place) { place_->setText(place); }
 
+void MonitorWindow::ShowFile(const std::string& name, const std::string& about,
+                             std::vector<monitor::MonitoredCall> calls) {
+  setWindowTitle(FromUtf8(monitor::kMonitorTitle) + QStringLiteral(" — ") +
+                 FromUtf8(monitor::kFileTitleText) + Utf8(name));
+  findChild<QLabel*>(QStringLiteral("HostName"))
+      ->setText(FromUtf8(monitor::kFileText) + Utf8(name));
+  ShowPlace(Utf8(about));
+  // The fault column's boxes: no encoder stands behind a saved trace.
+  for (QGroupBox* box : findChildren<QGroupBox*>()) box->setEnabled(false);
+  AddCalls(std::move(calls));
+}
+
 void MonitorWindow::ShowFaults() {
-  const int slow = controls_.Slow();
-  const bool no_answer = controls_.NoAnswer();
+  if (!controls_) return;
+  const int slow = controls_->Slow();
+  const bool no_answer = controls_->NoAnswer();
   const QSignalBlocker block_no_answer(no_answer_);
   no_answer_->setChecked(no_answer);
   if (!slow_ms_->hasFocus()) slow_ms_->setValue(slow);
@@ -353,22 +367,22 @@ void MonitorWindow::Clear() {
 void MonitorWindow::SetFailNext() {
   const std::string function = fail_function_->currentText().toStdString();
   const int status = fail_status_->value();
-  const int result = controls_.FailNext(function, status);
+  const int result = controls_->FailNext(function, status);
   fault_result_->setText(FromUtf8(
-      monitor::ControlResultText(controls_, "QuabelSim_FailNext", result)));
+      monitor::ControlResultText(*controls_, "QuabelSim_FailNext", result)));
 }
 
-void MonitorWindow::SetSlow() { controls_.SetSlow(slow_ms_->value()); }
+void MonitorWindow::SetSlow() { controls_->SetSlow(slow_ms_->value()); }
 
 void MonitorWindow::SetNoAnswer() {
-  controls_.SetNoAnswer(no_answer_->isChecked());
+  controls_->SetNoAnswer(no_answer_->isChecked());
 }
 
 void MonitorWindow::LayCard() {
   const std::string data = card_data_->text().trimmed().toStdString();
-  const int result = controls_.PutData(data);
+  const int result = controls_->PutData(data);
   fault_result_->setText(FromUtf8(
-      monitor::ControlResultText(controls_, "QuabelSim_PutData", result)));
+      monitor::ControlResultText(*controls_, "QuabelSim_PutData", result)));
   if (on_calls_) on_calls_();
 }
 

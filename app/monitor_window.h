@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,9 @@ class MonitorWindow : public QWidget {
   // Shows what `feed` hands over and sets faults through `controls`, the
   // simulated encoder's control functions joined to the host `host_name`;
   // `place` says where programs reach it. Whatever fills the feed must stop
-  // before the window goes: its threads wake it.
-  MonitorWindow(const cardlib::SimulatorControls& controls,
+  // before the window goes: its threads wake it. Without `controls`, the
+  // window shows a saved trace (ShowFile) and sets no faults.
+  MonitorWindow(const std::optional<cardlib::SimulatorControls>& controls,
                 monitor::MonitorFeed& feed, const std::string& host_name,
                 const std::string& place);
 
@@ -51,6 +53,12 @@ class MonitorWindow : public QWidget {
   void SetSavePathChooser(std::function<QString()> chooser) {
     choose_save_path_ = std::move(chooser);
   }
+
+  // Shows a saved trace's `calls` in place of the encoder's: the file's
+  // `name` in the title and above the trace with `about` (how many calls),
+  // and the faults disabled, as no encoder stands behind them.
+  void ShowFile(const std::string& name, const std::string& about,
+                std::vector<monitor::MonitoredCall> calls);
 
   const monitor::CallHistory& history() const;
   QString SummaryText() const;
@@ -85,7 +93,7 @@ class MonitorWindow : public QWidget {
   void ShowState(const desk::EncoderState& state);
   void LayCard();
 
-  cardlib::SimulatorControls controls_;
+  std::optional<cardlib::SimulatorControls> controls_;
   QLabel* place_ = nullptr;
   monitor::MonitorFeed& feed_;
   CallTableModel* model_ = nullptr;

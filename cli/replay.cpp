@@ -8,6 +8,7 @@
 #include "platform/local_clock.h"
 #include "trace/call_report.h"
 #include "trace/json_writer.h"
+#include "trace/recorded_record.h"
 
 namespace cli {
 namespace {
@@ -17,38 +18,6 @@ using trace::RecordedCall;
 // "FILE: " or "standard input: " before a message about the trace.
 std::string Where(const std::string& path) {
   return (path == "-" ? std::string("standard input") : path) + ": ";
-}
-
-// The recorded call as the call layer records one, so both sides print
-// alike.
-cardlib::CallRecord AsRecord(const RecordedCall& call) {
-  const quabel::Function& function = quabel::Describe(call.function);
-  cardlib::CallRecord record{
-      std::string(function.name), {}, {}, call.status, true};
-  std::size_t input = 0;
-  std::size_t output = 0;
-  for (const quabel::Argument& argument : function.arguments) {
-    const std::string name(argument.name);
-    if (argument.input()) {
-      const cardlib::CallInput& value = call.inputs[input++];
-      if (const auto* number = std::get_if<std::int32_t>(&value)) {
-        record.arguments.push_back(cardlib::TracedNumber(name, *number));
-      } else {
-        record.arguments.push_back(cardlib::TracedText(
-            name, std::get<cardlib::LibraryText>(value).bytes()));
-      }
-      continue;
-    }
-    const trace::RecordedOutput& recorded = call.outputs[output++];
-    cardlib::TracedValue traced;
-    traced.name = name;
-    traced.bytes = recorded.bytes;
-    traced.buffer_size = argument.size;
-    traced.terminated = recorded.terminated;
-    traced.overran = recorded.overran;
-    record.outputs.push_back(std::move(traced));
-  }
-  return record;
 }
 
 // The function's output that holds the card in the field, if it has one:
@@ -318,7 +287,7 @@ int Replay(const ReplayRequest& request, const std::vector<RecordedCall>& calls,
     const std::chrono::duration<double, std::milli> took =
         std::chrono::steady_clock::now() - started;
     if (cards) cards->After(call);
-    const cardlib::CallRecord recorded = AsRecord(call);
+    const cardlib::CallRecord recorded = trace::RecordOf(call);
     const std::vector<Difference> differences = Compare(recorded, now, library);
     if (differences.empty()) {
       ++same;

@@ -14,7 +14,18 @@ inline constexpr std::string_view kMonitorHelp =
     "loads the simulated encoder joins, and shows each program's calls.\n"
     "When another monitor hosts it already, shows that host's calls.\n"
     "QUABEL_ENCODER=NAME hosts the encoder of that name instead of the\n"
-    "desk's default.\n";
+    "desk's default.\n"
+    "\n"
+    "  --open FILE  show the calls of a saved trace instead (the JSON Lines\n"
+    "               of the monitor's Save, quabel --json, quabel watch --json\n"
+    "               or the spy's log): no encoder is hosted and no fault is\n"
+    "               set. Each line is checked; a bad one is named and\n"
+    "               nothing is shown. The newest 20000 calls are kept.\n"
+    "\n"
+    "Exit status: 0 after the window is closed, 1 when the encoder cannot be\n"
+    "hosted or the simulated encoder cannot be loaded, 2 for a mistake in\n"
+    "the command line or QUABEL_ENCODER, no display, or a trace that cannot\n"
+    "be read or holds a bad line.\n";
 inline constexpr std::string_view kMonitorTitle =
     "发卡器监视器[Encoder monitor]";
 // Above the trace: which desk's encoder this is, and where programs reach
@@ -58,6 +69,17 @@ inline constexpr std::string_view kLayCardText = "放卡[&Lay card]";
 inline constexpr std::string_view kSaveDialogTitle =
     "保存调用记录[Save the calls]";
 inline constexpr std::string_view kSaveFileName = "调用记录.jsonl";
+// A saved trace in place of the desk's encoder: after the title, and above
+// the trace where the host's name stands otherwise.
+inline constexpr std::string_view kFileTitleText = "调用记录文件[saved trace] ";
+inline constexpr std::string_view kFileText = "调用记录文件[Saved trace]：";
+inline constexpr std::string_view kFileCallsText = " 条调用[calls]";
+inline constexpr std::string_view kFileSkippedText =
+    " 行未列出（控制、未转发或未调用）[rows left out: controls, calls not "
+    "forwarded or not made]";
+inline constexpr std::string_view kFileLeftOutText =
+    " 条最早的调用超出上限，未列出[oldest calls left out, beyond the limit "
+    "of]";
 inline constexpr std::string_view kJsonLinesFilesName =
     "JSON Lines[JSON Lines]";
 

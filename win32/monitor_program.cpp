@@ -21,8 +21,9 @@
 #include "desk/watch.h"
 #include "monitor/host_watch.h"
 #include "monitor/monitor_feed.h"
+#include "monitor/monitor_start.h"
 #include "monitor/monitor_texts.h"
-#include "options/command_line.h"
+#include "monitor/trace_file.h"
 #include "platform/local_clock.h"
 #include "win32/encoder_panel.h"
 #include "win32/monitor_window.h"
@@ -33,13 +34,6 @@
 
 namespace win32 {
 namespace {
-
-constexpr int kCannotStart = 1;
-constexpr int kUsageError = 2;
-
-std::string Usage() {
-  return "usage: quabel-monitor\n" + std::string(monitor::kMonitorHelp);
-}
 
 // Says why the monitor cannot start, where the user will see it.
 void Refuse(const std::string& message) {
@@ -76,7 +70,8 @@ class ServingHost {
 int ShowMonitor(monitor::MonitorFeed& feed, std::optional<ServingHost>& serving,
                 const std::string& host_name,
                 const cardlib::LoadedLibrary& bound,
-                const cardlib::SimulatorControls& controls) {
+                const cardlib::SimulatorControls& controls,
+                const std::function<void(MonitorWindow& window)>& when_shown) {
   cardlib::CardLibrary library(bound.table());
   platform::LocalClock clock;
   MonitorWindow window(feed, controls, host_name,
@@ -98,6 +93,7 @@ int ShowMonitor(monitor::MonitorFeed& feed, std::optional<ServingHost>& serving,
   window.ShowPanelBeside(*panel);
   // Other programs' calls change the card in the field and its data.
   window.SetOnCalls([&panel] { panel->RefreshSimulator(); });
+  if (when_shown) when_shown(window);
   // The panel first: F12 on the monitor shows it.
   const int status = RunMessageLoop([&](const MSG& message) {
     return panel->HandleKey(message, window.Handle()) ||
@@ -108,66 +104,85 @@ int ShowMonitor(monitor::MonitorFeed& feed, std::optional<ServingHost>& serving,
   return status;
 }
 
-}  // namespace
+// The saved trace at `path` in the monitor's window until it is closed: no
+// host, no encoder.
+int ShowFile(const std::string& path,
+             const std::function<void(MonitorWindow& window)>& when_shown) {
+  auto read = monitor::OpenTraceFile(path);
+  if (const auto* error = std::get_if<std::string>(&read)) {
+    Refuse(*error);
+    return monitor::kUsageStatus;
+  }
+  auto& file = std::get<monitor::TraceFile>(read);
+  monitor::MonitorFeed idle;  // nothing fills it
+  MonitorWindow window(idle, std::nullopt, std::string(), std::string());
+  window.ShowFile(monitor::TraceFileName(path),
+                  monitor::TraceFileText(path, file), std::move(file.calls));
+  window.SetOnClosed([] { PostQuitMessage(0); });
+  ShowWindow(window.Handle(), SW_SHOW);
+  if (when_shown) when_shown(window);
+  return RunMessageLoop(
+      [&window](const MSG& message) { return window.HandleKey(message); });
+}
 
-int RunMonitor() {
-  const std::vector<std::string> arguments = ProgramArguments();
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
-    if (arguments[i] == "--help" || arguments[i] == "-h" ||
-        arguments[i] == "/?") {
-      Tell(Usage(), monitor::kMonitorTitle);
-      return 0;
-    }
-    if (arguments[i] == "--version") {
-      Tell(options::VersionText("quabel-monitor"), monitor::kMonitorTitle);
-      return 0;
-    }
-  }
-  if (arguments.size() > 1) {
-    Refuse("unknown argument " + arguments[1] + "\n" + Usage());
-    return kUsageError;
-  }
-  const desk::EncoderChoice choice =
-      desk::ChooseEncoder(std::getenv("QUABEL_ENCODER"));
-  if (choice.mode == desk::EncoderChoice::Mode::kPrivate) {
-    Refuse(
-        "QUABEL_ENCODER=private keeps a program on its own encoder; a monitor "
-        "hosts one for others");
-    return kUsageError;
-  }
-
+// The host of `host_name`, or a watch of another monitor's, under the
+// window until it is closed.
+int HostAndShow(const std::string& host_name,
+                const std::function<void(MonitorWindow& window)>& when_shown) {
   monitor::MonitorFeed feed;
-  auto started = desk::Host::Start(choice.host_name, feed);
+  auto started = desk::Host::Start(host_name, feed);
   std::optional<ServingHost> serving;
   if (auto* hosting = std::get_if<std::unique_ptr<desk::Host>>(&started)) {
     serving.emplace(std::move(*hosting));
-  } else if (!desk::Watcher::Join(choice.host_name)) {
+  } else if (!desk::Watcher::Join(host_name)) {
     // Not served by another: the name or the channel is at fault.
     Refuse(std::get<std::string>(started));
-    return kCannotStart;
+    return monitor::kCannotStartStatus;
   }
 
   // The window's controls reach the encoder as every other program does:
   // through the simulated encoder joined to the host of this name. The C
   // runtime's copy and the process's both, whichever the library reads.
-  _putenv_s("QUABEL_ENCODER", choice.host_name.c_str());
-  SetEnvironmentVariableW(L"QUABEL_ENCODER", Widen(choice.host_name).c_str());
+  _putenv_s("QUABEL_ENCODER", host_name.c_str());
+  SetEnvironmentVariableW(L"QUABEL_ENCODER", Widen(host_name).c_str());
   const cardlib::LoadResult loaded = cardlib::LoadCardLibrary();
   if (!loaded.library) {
     Refuse(loaded.error->Message());
-    return kCannotStart;
+    return monitor::kCannotStartStatus;
   }
   const cardlib::LoadedLibrary& bound = *loaded.library;
   const std::optional<cardlib::SimulatorControls> controls =
       cardlib::SimulatorControls::Find(
           [&bound](const char* name) { return bound.FindSymbol(name); });
   if (!controls) {
-    Refuse(bound.path() +
-           " has no simulator controls: the monitor hosts the simulated "
-           "encoder only");
-    return kCannotStart;
+    Refuse(monitor::NotSimulatedText(bound.path()));
+    return monitor::kCannotStartStatus;
   }
-  return ShowMonitor(feed, serving, choice.host_name, bound, *controls);
+  return ShowMonitor(feed, serving, host_name, bound, *controls, when_shown);
+}
+
+}  // namespace
+
+int RunMonitor(const std::vector<std::string>& arguments,
+               const std::function<void(MonitorWindow& window)>& when_shown) {
+  // After the program's name.
+  const std::vector<std::string> given(
+      arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end());
+  const monitor::StartDecision decision =
+      monitor::DecideStart(given, std::getenv("QUABEL_ENCODER"));
+  switch (decision.action) {
+    case monitor::StartDecision::Action::kTell:
+      Tell(decision.text, monitor::kMonitorTitle);
+      return 0;
+    case monitor::StartDecision::Action::kRefuse:
+      Refuse(decision.text);
+      return decision.status;
+    case monitor::StartDecision::Action::kOpen:
+      return ShowFile(decision.path, when_shown);
+    case monitor::StartDecision::Action::kHost:
+      break;
+  }
+  return HostAndShow(decision.host_name, when_shown);
 }
 
 }  // namespace win32

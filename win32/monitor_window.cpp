@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 #include "abi/quabel_calls.h"
 #include "monitor/call_export.h"
@@ -65,7 +66,7 @@ int SpinPosition(HWND spin) {
 }  // namespace
 
 MonitorWindow::MonitorWindow(monitor::MonitorFeed& feed,
-                             cardlib::SimulatorControls controls,
+                             std::optional<cardlib::SimulatorControls> controls,
                              const std::string& host_name,
                              const std::string& host_place, HWND owner)
     : feed_(feed), controls_(controls) {
@@ -633,24 +634,44 @@ void MonitorWindow::SetFailNext() {
   const std::string function =
       std::string(quabel::kFunctions.at(static_cast<std::size_t>(row)).name);
   const int result =
-      controls_.FailNext(function, SpinPosition(fail_status_spin_));
+      controls_->FailNext(function, SpinPosition(fail_status_spin_));
   ShowResult(
-      monitor::ControlResultText(controls_, "QuabelSim_FailNext", result));
+      monitor::ControlResultText(*controls_, "QuabelSim_FailNext", result));
 }
 
-void MonitorWindow::SetSlow() { controls_.SetSlow(SpinPosition(slow_spin_)); }
+void MonitorWindow::SetSlow() { controls_->SetSlow(SpinPosition(slow_spin_)); }
 
 void MonitorWindow::SetNoAnswer() {
-  controls_.SetNoAnswer(SendMessageW(no_answer_, BM_GETCHECK, 0, 0) ==
-                        BST_CHECKED);
+  controls_->SetNoAnswer(SendMessageW(no_answer_, BM_GETCHECK, 0, 0) ==
+                         BST_CHECKED);
+}
+
+void MonitorWindow::ShowFile(const std::string& name, const std::string& about,
+                             std::vector<monitor::MonitoredCall> calls) {
+  SetWindowTextW(handle_, Widen(std::string(monitor::kMonitorTitle) + " — " +
+                                std::string(monitor::kFileTitleText) + name)
+                              .c_str());
+  host_text_ = std::string(monitor::kFileText) + name + "\n";
+  SetWindowTextW(host_place_, WithCrLf(host_text_ + about).c_str());
+  // No encoder stands behind a saved trace: nothing to set faults on.
+  for (HWND fault :
+       {fault_group_, fail_function_, fail_status_, fail_status_spin_,
+        set_fail_next_, slow_ms_, slow_spin_, ms_suffix_, no_answer_,
+        put_group_, card_data_label_, card_data_, lay_card_}) {
+    EnableWindow(fault, FALSE);
+  }
+  for (HWND label : fault_labels_) EnableWindow(label, FALSE);
+  AddCalls(std::move(calls));
+  LayOut();
 }
 
 void MonitorWindow::ShowFaults() {
+  if (!controls_) return;
   SendMessageW(no_answer_, BM_SETCHECK,
-               controls_.NoAnswer() ? BST_CHECKED : BST_UNCHECKED, 0);
+               controls_->NoAnswer() ? BST_CHECKED : BST_UNCHECKED, 0);
   // Not under the operator's hands while they type.
   if (GetFocus() != slow_ms_) {
-    SendMessageW(slow_spin_, UDM_SETPOS32, 0, controls_.Slow());
+    SendMessageW(slow_spin_, UDM_SETPOS32, 0, controls_->Slow());
   }
 }
 
@@ -669,9 +690,9 @@ void MonitorWindow::ShowState(const desk::EncoderState& state) {
 
 void MonitorWindow::LayCard() {
   const std::string data = Trimmed(WithoutCr(WindowText(card_data_)));
-  const int result = controls_.PutData(data);
+  const int result = controls_->PutData(data);
   ShowResult(
-      monitor::ControlResultText(controls_, "QuabelSim_PutData", result));
+      monitor::ControlResultText(*controls_, "QuabelSim_PutData", result));
   if (on_calls_) on_calls_();
 }
 

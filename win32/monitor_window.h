@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,8 +33,11 @@ class MonitorWindow {
   // Shows what `feed` hands over, and sets faults through `controls`. The
   // host must stop reporting into `feed` before the window goes: its
   // threads post to the window. `host_name` goes into the title and, with
-  // `host_place` (where programs reach the host), above the faults.
-  MonitorWindow(monitor::MonitorFeed& feed, cardlib::SimulatorControls controls,
+  // `host_place` (where programs reach the host), above the faults. Without
+  // `controls`, the window shows a saved trace (ShowFile) and sets no
+  // faults.
+  MonitorWindow(monitor::MonitorFeed& feed,
+                std::optional<cardlib::SimulatorControls> controls,
                 const std::string& host_name, const std::string& host_place,
                 HWND owner = nullptr);
   ~MonitorWindow();
@@ -72,6 +76,12 @@ class MonitorWindow {
   // letters between the controls, Return in the slow or card data box. True
   // when `message` was handled.
   bool HandleKey(const MSG& message);
+
+  // Shows a saved trace's `calls` in place of the encoder's: the file's
+  // `name` in the title and above the trace with `about` (how many calls),
+  // and the faults disabled, as no encoder stands behind them.
+  void ShowFile(const std::string& name, const std::string& about,
+                std::vector<monitor::MonitoredCall> calls);
 
   const monitor::CallHistory& history() const { return history_; }
   // What the boxes beneath the table show, UTF-8 with "\n" line ends.
@@ -130,7 +140,7 @@ class MonitorWindow {
   void ShowResult(std::string_view text);
 
   monitor::MonitorFeed& feed_;
-  cardlib::SimulatorControls controls_;
+  std::optional<cardlib::SimulatorControls> controls_;
   monitor::CallHistory history_;
   monitor::CallFilter filter_;       // as the table shows it
   std::size_t processes_shown_ = 0;  // of the history's processes
