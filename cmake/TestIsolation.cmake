@@ -21,21 +21,31 @@ endfunction()
 # and the isolated environment, followed by ENVIRONMENT's entries.
 #   lockcard_discover_tests(TARGET [TEST_PREFIX prefix]
 #                           [ENVIRONMENT VAR=value...] [PROPERTIES ...])
+# The discovered tests' properties pass through generated scripts that
+# split a list at every semicolon, escaped or not, so an ENVIRONMENT
+# property would keep only its first entry. The environment goes in front
+# of the test's command instead (`cmake -E env`), before any emulator.
 function(lockcard_discover_tests target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "TEST_PREFIX"
                         "ENVIRONMENT;PROPERTIES")
   lockcard_test_environment(environment ${target})
   list(APPEND environment ${arg_ENVIRONMENT})
-  # The discovered tests' properties pass through a generated script, which
-  # would split the list at its semicolons.
-  string(REPLACE ";" "\\;" environment "${environment}")
+  get_target_property(emulator ${target} CROSSCOMPILING_EMULATOR)
+  if(NOT emulator)
+    set(emulator)
+  endif()
+  set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR
+               ${CMAKE_COMMAND} -E env ${environment} ${emulator})
   set(prefix)
   if(DEFINED arg_TEST_PREFIX)
     set(prefix TEST_PREFIX ${arg_TEST_PREFIX})
   endif()
+  set(properties)
+  if(arg_PROPERTIES)
+    set(properties PROPERTIES ${arg_PROPERTIES})
+  endif()
   gtest_discover_tests(${target} ${prefix}
-    DISCOVERY_TIMEOUT ${LOCKCARD_DISCOVERY_TIMEOUT}
-    PROPERTIES ENVIRONMENT "${environment}" ${arg_PROPERTIES})
+    DISCOVERY_TIMEOUT ${LOCKCARD_DISCOVERY_TIMEOUT} ${properties})
 endfunction()
 
 # Puts the isolated environment before the ENVIRONMENT of every test that
