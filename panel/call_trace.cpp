@@ -103,7 +103,9 @@ std::string FormatCallRecord(const CallRecord& record,
                              const platform::LocalDateTime& at,
                              const cardlib::MeaningSource& meanings) {
   std::string text = TimeOfDay(at) + "  " + record.function;
-  if (!record.called) {
+  if (record.missing) {
+    text += "  not called: the library lacks it";
+  } else if (!record.called) {
     text += "  not called: a text has no GB2312 form";
   } else {
     text += " = " + std::to_string(record.status);
