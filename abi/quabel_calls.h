@@ -6,6 +6,7 @@
 #ifndef ABI_QUABEL_CALLS_H_
 #define ABI_QUABEL_CALLS_H_
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -189,6 +190,7 @@ inline constexpr Status kGuestDecodeStatuses[] = {
 
 // One entry per function of the list, under its name: a function without
 // one does not compile.
+// NOLINTBEGIN(readability-identifier-naming)
 namespace about {
 using namespace simulator_status;
 inline constexpr Status kOpenStatuses[] = {kNoSuchPort};
@@ -245,6 +247,7 @@ inline constexpr About GetDLLVersion{.alias = "version",
                                      .summary = "the library's version text",
                                      .simulator = kVersionStatuses};
 }  // namespace about
+// NOLINTEND(readability-identifier-naming)
 
 struct Function {
   FunctionId id;
@@ -322,39 +325,57 @@ constexpr std::string_view SimulatorMeaning(FunctionId id, int status) {
   return meaning.empty() ? find(function.about.simulator) : meaning;
 }
 
-// The description follows the list's order, each function's names are its
-// own (a duplicate name would make a trace ambiguous), numbers are passed
-// in, aliases name one function each, and no status means two things.
-consteval bool DescriptionIsSound() {
-  const auto distinct = [](std::span<const Status> statuses) {
-    for (std::size_t a = 0; a < statuses.size(); ++a) {
-      for (std::size_t b = a + 1; b < statuses.size(); ++b) {
-        if (statuses[a].code == statuses[b].code) return false;
-      }
+namespace detail {
+
+// Each argument's name is its own (a duplicate would make a trace
+// ambiguous), an input has no size and an output one, and numbers are
+// passed in.
+constexpr bool ArgumentsAreSound(std::span<const Argument> args) {
+  for (std::size_t a = 0; a < args.size(); ++a) {
+    if (args[a].input() != (args[a].size == 0)) return false;
+    if (args[a].number() && !args[a].input()) return false;
+    for (std::size_t b = a + 1; b < args.size(); ++b) {
+      if (args[a].name == args[b].name) return false;
     }
-    return true;
-  };
+  }
+  return true;
+}
+
+constexpr bool Distinct(std::span<const Status> statuses) {
+  for (std::size_t a = 0; a < statuses.size(); ++a) {
+    for (std::size_t b = a + 1; b < statuses.size(); ++b) {
+      if (statuses[a].code == statuses[b].code) return false;
+    }
+  }
+  return true;
+}
+
+// No status means two things, and none of the simulated encoder's own is
+// hidden by one that every function has.
+constexpr bool StatusesAreSound(const Function& function) {
+  if (!Distinct(function.about.any_library) ||
+      !Distinct(function.about.simulator)) {
+    return false;
+  }
+  return std::ranges::all_of(function.about.simulator, [&](const Status& own) {
+    return SimulatorMeaning(function.id, own.code) == own.meaning;
+  });
+}
+
+}  // namespace detail
+
+// The description follows the list's order, every function's arguments and
+// statuses are sound, and each alias names one function.
+consteval bool DescriptionIsSound() {
   for (std::size_t i = 0; i < kFunctionCount; ++i) {
     const Function& function = kFunctions[i];
-    if (static_cast<std::size_t>(function.id) != i) return false;
-    const auto& args = function.arguments;
-    for (std::size_t a = 0; a < args.size(); ++a) {
-      if (args[a].input() != (args[a].size == 0)) return false;
-      if (args[a].number() && !args[a].input()) return false;
-      for (std::size_t b = a + 1; b < args.size(); ++b) {
-        if (args[a].name == args[b].name) return false;
-      }
-    }
-    if (function.about.alias.empty()) return false;
-    for (std::size_t j = i + 1; j < kFunctionCount; ++j) {
-      if (function.about.alias == kFunctions[j].about.alias) return false;
-    }
-    if (!distinct(function.about.any_library) ||
-        !distinct(function.about.simulator)) {
+    if (static_cast<std::size_t>(function.id) != i ||
+        !detail::ArgumentsAreSound(function.arguments) ||
+        !detail::StatusesAreSound(function) || function.about.alias.empty()) {
       return false;
     }
-    for (const Status& own : function.about.simulator) {
-      if (SimulatorMeaning(function.id, own.code) != own.meaning) return false;
+    for (std::size_t j = i + 1; j < kFunctionCount; ++j) {
+      if (function.about.alias == kFunctions[j].about.alias) return false;
     }
   }
   return true;
