@@ -253,9 +253,10 @@ TEST(DescriptionTest, EveryFunctionIsTracedWithItsArgumentsByName) {
       if (!argument.input()) {
         const TracedValue& output = record.outputs.at(outputs_seen++);
         EXPECT_EQ(output.name, argument.name);
-        EXPECT_EQ(output.bytes, argument.kind == quabel::ArgumentKind::kCode
-                                    ? std::string("O")
-                                    : std::string("OUT"));
+        // A text up to its NUL; bytes as the whole (zero-filled) buffer.
+        std::string expected = "OUT";
+        if (!argument.text_output()) expected.resize(argument.size, '\0');
+        EXPECT_EQ(output.bytes, expected);
         continue;
       }
       const TracedValue& traced = record.arguments.at(inputs_seen++);
