@@ -56,39 +56,48 @@ enum {
   QUABEL_NOT_GUEST_CARD = 3
 };
 
-/* Each function's arguments, in the order the library documents them, each
- * given as one of four kinds, with its name as a trace shows it:
- *   NUMBER(name)        a 32-bit signed integer passed in;
- *   TEXT(name)          a NUL-terminated GB2312 text passed in;
- *   BUFFER(name, size)  a caller-owned buffer of `size` bytes, zero-filled,
- *                       in which the library leaves a NUL-terminated text;
- *   CODE(name)          the address of one byte the library writes.
- * The four kinds are macro parameters, so one list gives C declarations,
+/* What an argument can be, each kind once, by its properties: the C type a
+ * caller passes, the direction (In: the library reads it; Out: the library
+ * writes into a buffer the caller owns, zero-filled, of the argument's size)
+ * and what it holds (Number; Text: GB2312 ending at its first NUL, never
+ * read past the buffer; Bytes: every byte of the buffer, NUL included).
+ * QUABEL_KIND_<kind>(X) gives X(type, direction, content); a further kind
+ * is one more such line. */
+#define QUABEL_KIND_NUMBER(X) X(int, In, Number)
+#define QUABEL_KIND_TEXT(X) X(const char*, In, Text)
+#define QUABEL_KIND_BUFFER(X) X(char*, Out, Text)
+#define QUABEL_KIND_CODE(X) X(char*, Out, Bytes)
+
+/* Each function's arguments, in the order the library documents them:
+ * ARG(kind, name, size), the name as a trace shows it and the size in bytes
+ * of an output's buffer (0 for an input). One list gives C declarations,
  * argument descriptions, forwarding calls and records alike. */
-#define QUABEL_ARGUMENTS_initializeUSB(NUMBER, TEXT, BUFFER, CODE) NUMBER(port)
-#define QUABEL_ARGUMENTS_Buzzer(NUMBER, TEXT, BUFFER, CODE) \
-  NUMBER(port), NUMBER(duration)
-#define QUABEL_ARGUMENTS_ReadCard(NUMBER, TEXT, BUFFER, CODE) \
-  NUMBER(port), BUFFER(cardHexStr, QUABEL_CARD_DATA_BUFFER_SIZE)
-#define QUABEL_ARGUMENTS_GuestCard(NUMBER, TEXT, BUFFER, CODE)            \
-  NUMBER(port), NUMBER(coID), NUMBER(reserved1), NUMBER(Dai),             \
-      NUMBER(reserved2), NUMBER(reserved3), TEXT(issueTime), TEXT(eTime), \
-      TEXT(LockNo), BUFFER(cardHexStr, QUABEL_TEXT_BUFFER_SIZE)
-#define QUABEL_ARGUMENTS_CardErase(NUMBER, TEXT, BUFFER, CODE) \
-  NUMBER(port), NUMBER(coID), BUFFER(cardHexStr, QUABEL_TEXT_BUFFER_SIZE)
-#define QUABEL_ARGUMENTS_GetCardTypeByCardDataStr(NUMBER, TEXT, BUFFER, CODE) \
-  TEXT(cardHexStr), CODE(cardType)
-#define QUABEL_ARGUMENTS_GetGuestLockNoByCardDataStr(NUMBER, TEXT, BUFFER, \
-                                                     CODE)                 \
-  NUMBER(coID), TEXT(cardHexStr), BUFFER(LockNo, QUABEL_SHORT_BUFFER_SIZE)
-#define QUABEL_ARGUMENTS_GetGuestETimeByCardDataStr(NUMBER, TEXT, BUFFER, \
-                                                    CODE)                 \
-  NUMBER(coID), TEXT(cardHexStr), BUFFER(eTime, QUABEL_SHORT_BUFFER_SIZE)
-#define QUABEL_ARGUMENTS_GetDLLVersion(NUMBER, TEXT, BUFFER, CODE) \
-  BUFFER(version, QUABEL_TEXT_BUFFER_SIZE)
+#define QUABEL_ARGUMENTS_initializeUSB(ARG) ARG(NUMBER, port, 0)
+#define QUABEL_ARGUMENTS_Buzzer(ARG) \
+  ARG(NUMBER, port, 0), ARG(NUMBER, duration, 0)
+#define QUABEL_ARGUMENTS_ReadCard(ARG) \
+  ARG(NUMBER, port, 0), ARG(BUFFER, cardHexStr, QUABEL_CARD_DATA_BUFFER_SIZE)
+#define QUABEL_ARGUMENTS_GuestCard(ARG)                                        \
+  ARG(NUMBER, port, 0), ARG(NUMBER, coID, 0), ARG(NUMBER, reserved1, 0),       \
+      ARG(NUMBER, Dai, 0), ARG(NUMBER, reserved2, 0),                          \
+      ARG(NUMBER, reserved3, 0), ARG(TEXT, issueTime, 0), ARG(TEXT, eTime, 0), \
+      ARG(TEXT, LockNo, 0), ARG(BUFFER, cardHexStr, QUABEL_TEXT_BUFFER_SIZE)
+#define QUABEL_ARGUMENTS_CardErase(ARG)       \
+  ARG(NUMBER, port, 0), ARG(NUMBER, coID, 0), \
+      ARG(BUFFER, cardHexStr, QUABEL_TEXT_BUFFER_SIZE)
+#define QUABEL_ARGUMENTS_GetCardTypeByCardDataStr(ARG) \
+  ARG(TEXT, cardHexStr, 0), ARG(CODE, cardType, 1)
+#define QUABEL_ARGUMENTS_GetGuestLockNoByCardDataStr(ARG) \
+  ARG(NUMBER, coID, 0), ARG(TEXT, cardHexStr, 0),         \
+      ARG(BUFFER, LockNo, QUABEL_SHORT_BUFFER_SIZE)
+#define QUABEL_ARGUMENTS_GetGuestETimeByCardDataStr(ARG) \
+  ARG(NUMBER, coID, 0), ARG(TEXT, cardHexStr, 0),        \
+      ARG(BUFFER, eTime, QUABEL_SHORT_BUFFER_SIZE)
+#define QUABEL_ARGUMENTS_GetDLLVersion(ARG) \
+  ARG(BUFFER, version, QUABEL_TEXT_BUFFER_SIZE)
 
 /* X(name) for each function, in the order the library documents them;
- * QUABEL_ARGUMENTS(name, NUMBER, TEXT, BUFFER, CODE) gives its arguments. */
+ * QUABEL_ARGUMENTS(name, ARG) gives its arguments. */
 #define QUABEL_FUNCTIONS(X)      \
   X(initializeUSB)               \
   X(Buzzer)                      \
@@ -99,17 +108,13 @@ enum {
   X(GetGuestLockNoByCardDataStr) \
   X(GetGuestETimeByCardDataStr)  \
   X(GetDLLVersion)
-#define QUABEL_ARGUMENTS(name, NUMBER, TEXT, BUFFER, CODE) \
-  QUABEL_ARGUMENTS_##name(NUMBER, TEXT, BUFFER, CODE)
+#define QUABEL_ARGUMENTS(name, ARG) QUABEL_ARGUMENTS_##name(ARG)
 
-/* The C parameters of each kind, and of a whole function. */
-#define QUABEL_C_NUMBER(name) int name
-#define QUABEL_C_TEXT(name) const char* name
-#define QUABEL_C_BUFFER(name, size) char* name
-#define QUABEL_C_CODE(name) char* name
-#define QUABEL_PARAMETERS(name)                                            \
-  (QUABEL_ARGUMENTS(name, QUABEL_C_NUMBER, QUABEL_C_TEXT, QUABEL_C_BUFFER, \
-                    QUABEL_C_CODE))
+/* The C parameters of each argument, and of a whole function. */
+#define QUABEL_C_TYPE(type, direction, content) type
+#define QUABEL_C_ARGUMENT(kind, name, size) \
+  QUABEL_KIND_##kind(QUABEL_C_TYPE) name
+#define QUABEL_PARAMETERS(name) (QUABEL_ARGUMENTS(name, QUABEL_C_ARGUMENT))
 
 /* The declarations; a definition that strays from them does not compile. */
 #define QUABEL_DECLARE(name) \

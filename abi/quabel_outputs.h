@@ -1,8 +1,9 @@
 // How a caller reads what the library left in an output buffer, and how a
 // stand-in for the library leaves it there: the one rule for every layer
 // that handles outputs (the traced calls, the spy, the desk's host and
-// client, the monitor). A one-byte code is that byte, whatever it is, NUL
-// included; a text runs to its first NUL and never past the buffer's size.
+// client, the monitor). Bytes (a one-byte code, say) are every byte of the
+// buffer, NUL included; a text runs to its first NUL and never past the
+// buffer's size.
 #ifndef ABI_QUABEL_OUTPUTS_H_
 #define ABI_QUABEL_OUTPUTS_H_
 
@@ -35,7 +36,7 @@ inline OutputBytes TextIn(std::string_view buffer, std::size_t size) {
 // buffer, or as much of it as crossed to here.
 inline OutputBytes ReadOutput(const Argument& argument,
                               std::string_view filled) {
-  if (argument.kind == ArgumentKind::kCode) return {filled.substr(0, 1), true};
+  if (!argument.text_output()) return {filled.substr(0, argument.size), true};
   return TextIn(filled, argument.size);
 }
 
@@ -50,7 +51,7 @@ inline void WriteOutput(const Argument& argument, std::string_view bytes,
                         char* buffer) {
   const std::size_t length = std::min(bytes.size(), argument.size);
   if (length > 0) std::memcpy(buffer, bytes.data(), length);
-  if (argument.kind != ArgumentKind::kCode && length < argument.size) {
+  if (argument.text_output() && length < argument.size) {
     buffer[length] = '\0';
   }
 }

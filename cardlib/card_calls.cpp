@@ -133,7 +133,8 @@ CallRecord CardLibrary::Call(quabel::FunctionId function,
                              std::span<char> in_out) {
   const quabel::Function& described = quabel::Describe(function);
   CallRecord record{std::string(described.name), {}, {}, 0, false};
-  if (!InputsMatch(described, inputs)) {
+  record.missing = !Has(function);
+  if (record.missing || !InputsMatch(described, inputs)) {
     Report(record);
     return record;
   }

@@ -70,8 +70,10 @@ struct CallRecord {
   std::vector<TracedValue> outputs;
   std::int32_t status = 0;  // meaningless unless called
   // False when the program declined to call: a text it was to pass had no
-  // GB2312 form.
+  // GB2312 form, or the library lacks the function.
   bool called = true;
+  // The library lacks the function (one it may lack): nothing was called.
+  bool missing = false;
 };
 
 class CallObserver {
@@ -115,6 +117,11 @@ class CardLibrary {
  public:
   explicit CardLibrary(const CardLibraryTable& table) : table_(table) {}
 
+  // False when the library lacks `function` (one a library may lack).
+  bool Has(quabel::FunctionId function) const {
+    return Slot(table_, function) != nullptr;
+  }
+
   // nullptr stops reporting. The observer must outlive its registration.
   void SetObserver(CallObserver* observer) { observer_ = observer; }
   // Who waits for each call; nullptr calls right here. The runner must
@@ -123,7 +130,8 @@ class CardLibrary {
 
   // Calls `function` with `inputs`, one per number or text it takes, in
   // order, and reports the call. A text with no GB2312 form, or inputs that
-  // do not match the function, and nothing is called. `in_out`, when given,
+  // do not match the function, or a function the library lacks, and
+  // nothing is called. `in_out`, when given,
   // is the caller's own buffer for the function's one output buffer: the
   // library sees its earlier contents and it takes all of the library's
   // bytes afterwards.

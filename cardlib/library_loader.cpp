@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -299,6 +300,12 @@ LoadResult LoadCardLibrary(const std::string& name) {
   std::vector<std::string> missing =
       BindAll(library->table_,
               [&](const char* symbol) { return Symbol(handle, symbol); });
+  // A function a maker's library may lack stays unbound; its button or
+  // command says so when used.
+  std::erase_if(missing, [](const std::string& function) {
+    const std::optional<quabel::FunctionId> id = quabel::FindFunction(function);
+    return id && !quabel::Describe(*id).required();
+  });
   if (!missing.empty()) {
     return {nullptr, LoadError{path, std::move(missing), "", std::nullopt}};
   }

@@ -1,5 +1,5 @@
-// Opens the lock-card library by its one name and binds all nine functions,
-// or says exactly what is missing.
+// Opens the lock-card library by its one name and binds its functions, or
+// says exactly which required ones are missing.
 #ifndef CARDLIB_LIBRARY_LOADER_H_
 #define CARDLIB_LIBRARY_LOADER_H_
 
@@ -18,7 +18,7 @@ std::string DefaultLibraryName();
 
 struct LoadError {
   std::string library;  // the name or path asked for, or the file opened
-  // Every function the library lacks, in the library's documented order;
+  // Every required function the library lacks, in the library's order;
   // empty when the library itself could not be loaded.
   std::vector<std::string> missing_functions;
   std::string detail;  // the system loader's own words
@@ -36,7 +36,8 @@ std::optional<int> LibraryBits(std::string_view header);
 // The program's own word size.
 constexpr int ProgramBits() { return static_cast<int>(sizeof(void*) * 8); }
 
-// An opened library with its nine functions bound. Closes it on destruction,
+// An opened library with its functions bound (an optional one that it
+// lacks left null). Closes it on destruction,
 // so it must outlive every use of its table.
 class LoadedLibrary {
  public:

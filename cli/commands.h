@@ -1,7 +1,7 @@
-// The nine library functions as commands: what the command line adds to
-// the calls' description is only a short alias and a one-line summary per
-// function, and the values the window passes for the arguments it fills by
-// itself. Names, arguments, kinds and sizes all come from the description.
+// The library functions as commands: names, aliases, summaries, arguments,
+// kinds and sizes all come from the calls' description; what the command
+// line adds is only the values the window passes for the arguments it fills
+// by itself.
 #ifndef CLI_COMMANDS_H_
 #define CLI_COMMANDS_H_
 
@@ -23,35 +23,15 @@ struct Command {
   std::string_view name() const { return quabel::Describe(function).name; }
 };
 
-inline constexpr std::array<Command, quabel::kFunctionCount> kCommands = {{
-    {quabel::FunctionId::initializeUSB, "open", "open the encoder's port"},
-    {quabel::FunctionId::Buzzer, "beep", "sound the encoder's buzzer"},
-    {quabel::FunctionId::ReadCard, "read",
-     "read the card data string of the card on the encoder"},
-    {quabel::FunctionId::GuestCard, "guest", "write a guest card"},
-    {quabel::FunctionId::CardErase, "erase", "erase the card on the encoder"},
-    {quabel::FunctionId::GetCardTypeByCardDataStr, "type",
-     "decode a card data string's card type"},
-    {quabel::FunctionId::GetGuestLockNoByCardDataStr, "lock-no",
-     "decode a guest card's lock number"},
-    {quabel::FunctionId::GetGuestETimeByCardDataStr, "checkout",
-     "decode a guest card's check-out time"},
-    {quabel::FunctionId::GetDLLVersion, "version",
-     "the library's version text"},
-}};
-
-// Every function has exactly one command.
-consteval bool EveryFunctionHasOneCommand() {
-  for (const quabel::Function& function : quabel::kFunctions) {
-    int found = 0;
-    for (const Command& command : kCommands) {
-      found += command.function == function.id ? 1 : 0;
-    }
-    if (found != 1) return false;
+// One command per function, in the list's order.
+inline constexpr std::array<Command, quabel::kFunctionCount> kCommands = [] {
+  std::array<Command, quabel::kFunctionCount> commands{};
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    const quabel::Function& function = quabel::kFunctions[i];
+    commands[i] = {function.id, function.about.alias, function.about.summary};
   }
-  return true;
-}
-static_assert(EveryFunctionHasOneCommand());
+  return commands;
+}();
 
 const Command& CommandFor(quabel::FunctionId function);
 

@@ -44,17 +44,11 @@ std::string Placeholder(const quabel::Argument& argument) {
 }
 
 std::string Kind(const quabel::Argument& argument) {
-  switch (argument.kind) {
-    case quabel::ArgumentKind::kNumber:
-      return "number";
-    case quabel::ArgumentKind::kText:
-      return "text";
-    case quabel::ArgumentKind::kBuffer:
-      return "text, in a buffer of " + std::to_string(argument.size) + " bytes";
-    case quabel::ArgumentKind::kCode:
-      return "a one-byte code";
-  }
-  return {};
+  if (argument.number()) return "number";
+  if (argument.input()) return "text";
+  if (argument.size == 1) return "a one-byte code";
+  return std::string(argument.text_output() ? "text" : "bytes") +
+         ", in a buffer of " + std::to_string(argument.size) + " bytes";
 }
 
 std::string DefaultText(const quabel::Argument& argument) {

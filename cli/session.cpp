@@ -68,6 +68,9 @@ std::optional<std::string> Session::Meaning(
 }
 
 std::string Session::Failure(const cardlib::CallRecord& record) const {
+  if (record.missing) {
+    return record.function + " was not called: the library lacks it";
+  }
   if (!record.called) return record.function + " was not called";
   std::string failure =
       record.function + " returned " + std::to_string(record.status);
@@ -133,6 +136,11 @@ StepOutcome Session::RunCall(const CallStep& step,
     }
   }
 
+  // A function the library may lack and lacks: said before the port is
+  // opened for it.
+  if (!calls_.Has(step.function)) {
+    return {false, Failure(Call(step.function, inputs, false, line))};
+  }
   const bool needs_port = OpensPort(step.function) || card_on_encoder;
   if (needs_port && open_port_ && !port_open_) {
     const cardlib::CallInput open[] = {port};

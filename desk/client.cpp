@@ -7,33 +7,26 @@ namespace desk {
 namespace {
 
 // What the program sends for its arguments: inputs as they are, outputs
-// as their room (a code byte with what the caller left in it).
+// as their room (bytes with what the caller left in them, since the library
+// may leave them as they were).
 Message CallRequest(quabel::FunctionId id,
                     std::span<const quabel::RawArgument> raw) {
   const quabel::Function& function = quabel::Describe(id);
   Message request{MessageKind::kCall, 0, std::string(function.name), {}};
   for (std::size_t i = 0; i < function.arguments.size(); ++i) {
     const quabel::Argument& argument = function.arguments[i];
-    switch (argument.kind) {
-      case quabel::ArgumentKind::kNumber:
-        request.values.push_back(Value::Number(raw[i].number));
-        break;
-      case quabel::ArgumentKind::kText:
-        request.values.push_back(Value::Text(raw[i].text));
-        break;
-      case quabel::ArgumentKind::kBuffer:
-      case quabel::ArgumentKind::kCode: {
-        const auto size = static_cast<std::uint32_t>(argument.size);
-        if (raw[i].buffer == nullptr) {
-          request.values.push_back(Value::NullBuffer());
-        } else if (argument.kind == quabel::ArgumentKind::kCode) {
-          request.values.push_back(
-              Value::Buffer(size, std::string(raw[i].buffer, 1)));
-        } else {
-          request.values.push_back(Value::Buffer(size));
-        }
-        break;
-      }
+    const auto size = static_cast<std::uint32_t>(argument.size);
+    if (argument.number()) {
+      request.values.push_back(Value::Number(raw[i].number));
+    } else if (argument.input()) {
+      request.values.push_back(Value::Text(raw[i].text));
+    } else if (raw[i].buffer == nullptr) {
+      request.values.push_back(Value::NullBuffer());
+    } else if (argument.text_output()) {
+      request.values.push_back(Value::Buffer(size));
+    } else {
+      request.values.push_back(
+          Value::Buffer(size, std::string(raw[i].buffer, argument.size)));
     }
   }
   return request;

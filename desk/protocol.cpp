@@ -174,19 +174,14 @@ std::variant<Message, Malformed> ReadPayload(MessageKind kind,
 
 // Whether `value` may stand for the argument `argument` of a call.
 bool FitsArgument(const quabel::Argument& argument, const Value& value) {
-  switch (argument.kind) {
-    case quabel::ArgumentKind::kNumber:
-      return value.kind == Value::Kind::kNumber;
-    case quabel::ArgumentKind::kText:
-      return value.kind == Value::Kind::kText ||
-             value.kind == Value::Kind::kNullText;
-    case quabel::ArgumentKind::kBuffer:
-    case quabel::ArgumentKind::kCode:
-      return value.kind == Value::Kind::kNullBuffer ||
-             (value.kind == Value::Kind::kBuffer &&
-              value.capacity == argument.size);
+  if (argument.number()) return value.kind == Value::Kind::kNumber;
+  if (argument.input()) {
+    return value.kind == Value::Kind::kText ||
+           value.kind == Value::Kind::kNullText;
   }
-  return false;
+  return value.kind == Value::Kind::kNullBuffer ||
+         (value.kind == Value::Kind::kBuffer &&
+          value.capacity == argument.size);
 }
 
 }  // namespace

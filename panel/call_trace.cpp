@@ -8,7 +8,6 @@
 namespace panel {
 
 using cardlib::CallRecord;
-using cardlib::GuestDecodeOutcome;
 using cardlib::TracedValue;
 
 namespace {
@@ -88,30 +87,10 @@ std::optional<std::string> StatusMeaning(std::string_view function,
   if (status == QUABEL_SPY_NO_TARGET) return std::string(kSpyNoTargetMeaning);
   const std::optional<quabel::FunctionId> id = quabel::FindFunction(function);
   if (!id) return std::nullopt;
-  switch (*id) {
-    case quabel::FunctionId::ReadCard:
-      if (status == QUABEL_READ_FAILED) return "read failure";
-      return std::nullopt;
-    case quabel::FunctionId::GetCardTypeByCardDataStr:
-      return "invalid card data";
-    case quabel::FunctionId::GetGuestLockNoByCardDataStr:
-    case quabel::FunctionId::GetGuestETimeByCardDataStr:
-      switch (cardlib::ClassifyGuestDecode(status)) {
-        case GuestDecodeOutcome::kDecoded:
-          return "success";
-        case GuestDecodeOutcome::kInvalidCardData:
-          return "invalid card data";
-        case GuestDecodeOutcome::kCardOfOtherHotel:
-          return "card of another hotel";
-        case GuestDecodeOutcome::kNotGuestCard:
-          return "not a guest card";
-        case GuestDecodeOutcome::kUnrecognised:
-          return "unrecognised";
-      }
-      return std::nullopt;
-    default:
-      return std::nullopt;
-  }
+  const std::optional<std::string_view> meaning =
+      quabel::AnyLibraryMeaning(*id, status);
+  if (!meaning) return std::nullopt;
+  return std::string(*meaning);
 }
 
 std::string FormatRunningCall(std::string_view function, int seconds,
@@ -124,7 +103,9 @@ std::string FormatCallRecord(const CallRecord& record,
                              const platform::LocalDateTime& at,
                              const cardlib::MeaningSource& meanings) {
   std::string text = TimeOfDay(at) + "  " + record.function;
-  if (!record.called) {
+  if (record.missing) {
+    text += "  not called: the library lacks it";
+  } else if (!record.called) {
     text += "  not called: a text has no GB2312 form";
   } else {
     text += " = " + std::to_string(record.status);

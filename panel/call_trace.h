@@ -21,9 +21,9 @@ std::string HexBytes(std::string_view bytes);
 // control characters as \xNN), then the bytes that actually crossed.
 std::string QuotedText(const cardlib::TracedValue& value);
 
-// The meanings the program itself relies on, which hold for any library:
-// 0 success, ReadCard's 1 and the decode functions' 1, 2 and 3; and the
-// spy's own status, which no library returns.
+// The meanings the program itself relies on, which hold for any library
+// (0 success, and what the calls' description says of each function), and
+// the spy's own status, which no library returns.
 std::optional<std::string> StatusMeaning(std::string_view function,
                                          std::int32_t status);
 

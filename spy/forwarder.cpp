@@ -101,7 +101,10 @@ void Forwarder::Refuse(std::string reason) {
 
 int Forwarder::CallTarget(quabel::FunctionId function,
                           std::span<const quabel::RawArgument> raw) const {
-  if (!target_) return QUABEL_SPY_NO_TARGET;
+  // A target that lacks a function it may lack has nothing to forward it to.
+  if (!target_ || cardlib::Slot(target_->table(), function) == nullptr) {
+    return QUABEL_SPY_NO_TARGET;
+  }
   return cardlib::CallTable(target_->table(), function, raw);
 }
 

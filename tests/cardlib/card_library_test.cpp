@@ -44,6 +44,21 @@ TEST(OutputRuleTest, ACodeIsItsOneByteNulIncluded) {
   EXPECT_EQ(std::string(written, 2), "6-");
 }
 
+// A kind is its properties: bytes of any length are read whole and written
+// without a NUL, as the one-byte code is.
+TEST(OutputRuleTest, BytesAreEveryByteOfTheirBufferNulIncluded) {
+  const quabel::Argument bytes{
+      "serial", {quabel::Direction::kOut, quabel::Content::kBytes}, 4};
+  EXPECT_EQ(bytes.kind, quabel::ArgumentKind::kCode);
+  EXPECT_EQ(quabel::ReadOutput(bytes, "\x04\0\x5A\0tail").bytes,
+            std::string_view("\x04\0\x5A\0", 4));
+  char written[6] = {'-', '-', '-', '-', '-', '-'};
+  quabel::WriteOutput(bytes, std::string_view("\x01\0", 2), written);
+  EXPECT_EQ(std::string(written, 6), std::string("\x01\0----", 6));
+  quabel::WriteOutput(bytes, "abcdefgh", written);
+  EXPECT_EQ(std::string(written, 6), "abcd--");
+}
+
 TEST(OutputRuleTest, ATextRunsToItsNulAndNeverPastItsSize) {
   const quabel::Argument text{"LockNo", quabel::ArgumentKind::kBuffer, 4};
   EXPECT_EQ(quabel::ReadOutput(text, "ab\0cd").bytes, "ab");
@@ -238,9 +253,10 @@ TEST(DescriptionTest, EveryFunctionIsTracedWithItsArgumentsByName) {
       if (!argument.input()) {
         const TracedValue& output = record.outputs.at(outputs_seen++);
         EXPECT_EQ(output.name, argument.name);
-        EXPECT_EQ(output.bytes, argument.kind == quabel::ArgumentKind::kCode
-                                    ? std::string("O")
-                                    : std::string("OUT"));
+        // A text up to its NUL; bytes as the whole (zero-filled) buffer.
+        std::string expected = "OUT";
+        if (!argument.text_output()) expected.resize(argument.size, '\0');
+        EXPECT_EQ(output.bytes, expected);
         continue;
       }
       const TracedValue& traced = record.arguments.at(inputs_seen++);
@@ -274,6 +290,27 @@ TEST(DescriptionTest, InputsThatDoNotMatchTheFunctionAreNeverSent) {
 }
 
 using fakes::RecordingObserver;
+
+// A function the library lacks (one it may lack, left unbound) is never
+// called; the call says so.
+TEST(CardCallsTest, AFunctionTheLibraryLacksIsNotCalled) {
+  fakes::FakeCardLibrary fake;
+  CardLibraryTable table = fake.table();
+  table.GetDLLVersion = nullptr;
+  CardLibrary calls(table);
+  RecordingObserver observer;
+  calls.SetObserver(&observer);
+  EXPECT_FALSE(calls.Has(quabel::FunctionId::GetDLLVersion));
+  EXPECT_TRUE(calls.Has(quabel::FunctionId::ReadCard));
+
+  const CallRecord record = calls.Call(quabel::FunctionId::GetDLLVersion, {});
+  EXPECT_FALSE(record.called);
+  EXPECT_TRUE(record.missing);
+  EXPECT_EQ(fake.calls.size(), 0u);
+  ASSERT_EQ(observer.records.size(), 1u);
+  EXPECT_TRUE(observer.records[0].missing);
+  EXPECT_FALSE(calls.GetDLLVersion().called);
+}
 
 TEST(CardCallsTest, UnterminatedAnswerIsReadToTheBufferEndAndTraced) {
   LoadResult result = LoadCardLibrary(TEST_DOUBLE_COMPLETE);

@@ -1,50 +1,61 @@
 // A stand-in library loaded by name in the loader tests. Built three times:
 // whole, without GetGuestETimeByCardDataStr, and with initializeUSB alone,
-// to see the loader refuse them.
+// to see the loader refuse them. Its exports come from the calls' list, or
+// for a build with fewer from TEST_DOUBLE_ROWS, which the build makes from
+// that list.
 #include <cstring>
+#include <span>
 
-#include "abi/quabel.h"
+#include "abi/quabel_calls.h"
+
+namespace {
+
+using quabel::FunctionId;
+
+// What the tests look for; every other function answers 0 with empty texts.
+int Answer(FunctionId function, std::span<const quabel::RawArgument> raw) {
+  const quabel::Function& described = quabel::Describe(function);
+  for (std::size_t i = 0; i < described.arguments.size(); ++i) {
+    if (described.arguments[i].text_output()) raw[i].buffer[0] = '\0';
+  }
+  switch (function) {
+    case FunctionId::initializeUSB:
+      return raw[0].number == 1 ? 0 : 3;
+    case FunctionId::ReadCard:
+      std::strcpy(raw[1].buffer, "00000100");
+      return 0;
+    case FunctionId::GetCardTypeByCardDataStr:
+      *raw[1].buffer = '6';
+      return 0;
+    case FunctionId::GetGuestLockNoByCardDataStr:
+      // Fills every byte of the buffer and leaves no NUL.
+      std::memset(raw[2].buffer, 'L', QUABEL_SHORT_BUFFER_SIZE);
+      return 0;
+    case FunctionId::GetGuestETimeByCardDataStr:
+      std::strcpy(raw[2].buffer, "2501251234");
+      return 0;
+    case FunctionId::GetDLLVersion:
+      // Writes eight bytes past the end of its buffer.
+      std::memset(raw[0].buffer, 'V', QUABEL_TEXT_BUFFER_SIZE + 8);
+      raw[0].buffer[QUABEL_TEXT_BUFFER_SIZE + 7] = '\0';
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
 
 extern "C" {
 
-QUABEL_API int QUABEL_CALL initializeUSB(int port) { return port == 1 ? 0 : 3; }
-#ifndef TEST_DOUBLE_OPEN_ONLY
-QUABEL_API int QUABEL_CALL Buzzer(int, int) { return 0; }
-QUABEL_API int QUABEL_CALL ReadCard(int, char* buf) {
-  std::strcpy(buf, "00000100");
-  return 0;
-}
-QUABEL_API int QUABEL_CALL GuestCard(int, int, int, int, int, int, const char*,
-                                     const char*, const char*, char* buf) {
-  buf[0] = '\0';
-  return 0;
-}
-QUABEL_API int QUABEL_CALL CardErase(int, int, char* buf) {
-  buf[0] = '\0';
-  return 0;
-}
-QUABEL_API int QUABEL_CALL GetCardTypeByCardDataStr(const char*, char* code) {
-  *code = '6';
-  return 0;
-}
-// Fills every byte of the buffer and leaves no NUL.
-QUABEL_API int QUABEL_CALL GetGuestLockNoByCardDataStr(int, const char*,
-                                                       char* buf) {
-  std::memset(buf, 'L', QUABEL_SHORT_BUFFER_SIZE);
-  return 0;
-}
-#ifndef TEST_DOUBLE_WITHOUT_ETIME
-QUABEL_API int QUABEL_CALL GetGuestETimeByCardDataStr(int, const char*,
-                                                      char* buf) {
-  std::strcpy(buf, "2501251234");
-  return 0;
-}
+#define TEST_DOUBLE_EXPORT(name)                                         \
+  QUABEL_API int QUABEL_CALL name QUABEL_PARAMETERS(name) {              \
+    return Answer(quabel::FunctionId::name, QUABEL_RAW_ARGUMENTS(name)); \
+  }
+#ifdef TEST_DOUBLE_ROWS
+TEST_DOUBLE_ROWS
+#else
+QUABEL_FUNCTIONS(TEST_DOUBLE_EXPORT)
 #endif
-// Writes eight bytes past the end of its buffer.
-QUABEL_API int QUABEL_CALL GetDLLVersion(char* buf) {
-  std::memset(buf, 'V', QUABEL_TEXT_BUFFER_SIZE + 8);
-  buf[QUABEL_TEXT_BUFFER_SIZE + 7] = '\0';
-  return 0;
-}
-#endif
+#undef TEST_DOUBLE_EXPORT
 }

@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "abi/quabel_calls.h"
 
 namespace {
 
@@ -79,6 +83,84 @@ void PutJunkCard(char* buf) {
   buf[128] = '\0';
 }
 
+int ReadCard(char* buf) {
+  if (fault == FAULTY_QUABEL_JUNK_CARD) {
+    PutJunkCard(buf);
+    return 0;
+  }
+  if (fault == FAULTY_QUABEL_NOT_GB2312) {
+    // The card stays readable up to the junk, so the handlers go on.
+    std::string card(kGoodCard);
+    card.append(kNotGb2312);
+    Put(buf, QUABEL_CARD_DATA_BUFFER_SIZE, card);
+    return 0;
+  }
+  Put(buf, QUABEL_CARD_DATA_BUFFER_SIZE, kGoodCard);
+  return fault == FAULTY_QUABEL_STATUS_EVERYWHERE ? fault_status : 0;
+}
+
+void PutCardType(char* code) {
+  switch (fault) {
+    case FAULTY_QUABEL_TYPE_FF:
+      code[0] = static_cast<char>(0xFF);
+      break;
+    case FAULTY_QUABEL_TYPE_LOWER_A:
+      code[0] = 'a';
+      break;
+    default:
+      // One byte has no terminator to leave out: '6' fills it either way.
+      code[0] = '6';
+      if (fault == FAULTY_QUABEL_OVERRUN) {
+        std::memset(code + 1, 'Z', FAULTY_QUABEL_OVERRUN_BYTES);
+      }
+      break;
+  }
+}
+
+// The good text each function leaves; a function without one of its own
+// (one added after the nine) leaves the version text.
+std::string_view GoodText(quabel::FunctionId function) {
+  switch (function) {
+    case quabel::FunctionId::GuestCard:
+    case quabel::FunctionId::CardErase:
+      return kGoodCardText;
+    case quabel::FunctionId::GetGuestLockNoByCardDataStr:
+      return kLockNo;
+    case quabel::FunctionId::GetGuestETimeByCardDataStr:
+      return kCheckout;
+    default:
+      return kVersion;
+  }
+}
+
+int Answer(quabel::FunctionId function,
+           std::span<const quabel::RawArgument> raw) {
+  const quabel::Function& described = quabel::Describe(function);
+  if (function == quabel::FunctionId::ReadCard) return ReadCard(raw[1].buffer);
+  // A decode function keeps the card data string it was given.
+  if (const std::optional<std::size_t> card = described.Find("cardHexStr");
+      card && described.arguments[*card].input()) {
+    last_card_data = raw[*card].text == nullptr ? "" : raw[*card].text;
+  }
+  for (std::size_t i = 0; i < described.arguments.size(); ++i) {
+    const quabel::Argument& argument = described.arguments[i];
+    if (argument.input()) continue;
+    if (function == quabel::FunctionId::GetCardTypeByCardDataStr) {
+      PutCardType(raw[i].buffer);
+    } else if (argument.text_output()) {
+      PutText(raw[i].buffer, argument.size, GoodText(function));
+    } else {
+      // Bytes have no terminator to leave out.
+      FillWithout(raw[i].buffer, argument.size, kVersion);
+      if (fault == FAULTY_QUABEL_OVERRUN) {
+        std::memset(raw[i].buffer + argument.size, 'Z',
+                    FAULTY_QUABEL_OVERRUN_BYTES);
+      }
+    }
+  }
+  return Status();
+}
+
 }  // namespace
 
 extern "C" {
@@ -99,75 +181,12 @@ QUABEL_API int FaultyQuabel_LastCardData(char* buf, int size) {
   return static_cast<int>(last_card_data.size());
 }
 
-QUABEL_API int QUABEL_CALL initializeUSB(int) { return Status(); }
-
-QUABEL_API int QUABEL_CALL Buzzer(int, int) { return Status(); }
-
-QUABEL_API int QUABEL_CALL ReadCard(int, char* buf) {
-  if (fault == FAULTY_QUABEL_JUNK_CARD) {
-    PutJunkCard(buf);
-    return 0;
+// The nine, and any function after them, from the calls' list.
+#define FAULTY_EXPORT(name)                                              \
+  QUABEL_API int QUABEL_CALL name QUABEL_PARAMETERS(name) {              \
+    return Answer(quabel::FunctionId::name, QUABEL_RAW_ARGUMENTS(name)); \
   }
-  if (fault == FAULTY_QUABEL_NOT_GB2312) {
-    // The card stays readable up to the junk, so the handlers go on.
-    std::string card(kGoodCard);
-    card.append(kNotGb2312);
-    Put(buf, QUABEL_CARD_DATA_BUFFER_SIZE, card);
-    return 0;
-  }
-  Put(buf, QUABEL_CARD_DATA_BUFFER_SIZE, kGoodCard);
-  return fault == FAULTY_QUABEL_STATUS_EVERYWHERE ? fault_status : 0;
-}
-
-QUABEL_API int QUABEL_CALL GuestCard(int, int, int, int, int, int, const char*,
-                                     const char*, const char*, char* buf) {
-  PutText(buf, QUABEL_TEXT_BUFFER_SIZE, kGoodCardText);
-  return Status();
-}
-
-QUABEL_API int QUABEL_CALL CardErase(int, int, char* buf) {
-  PutText(buf, QUABEL_TEXT_BUFFER_SIZE, kGoodCardText);
-  return Status();
-}
-
-QUABEL_API int QUABEL_CALL GetCardTypeByCardDataStr(const char* card,
-                                                    char* code) {
-  last_card_data = card;
-  switch (fault) {
-    case FAULTY_QUABEL_TYPE_FF:
-      code[0] = static_cast<char>(0xFF);
-      break;
-    case FAULTY_QUABEL_TYPE_LOWER_A:
-      code[0] = 'a';
-      break;
-    default:
-      // One byte has no terminator to leave out: '6' fills it either way.
-      code[0] = '6';
-      if (fault == FAULTY_QUABEL_OVERRUN) {
-        std::memset(code + 1, 'Z', FAULTY_QUABEL_OVERRUN_BYTES);
-      }
-      break;
-  }
-  return Status();
-}
-
-QUABEL_API int QUABEL_CALL GetGuestLockNoByCardDataStr(int, const char* card,
-                                                       char* buf) {
-  last_card_data = card;
-  PutText(buf, QUABEL_SHORT_BUFFER_SIZE, kLockNo);
-  return Status();
-}
-
-QUABEL_API int QUABEL_CALL GetGuestETimeByCardDataStr(int, const char* card,
-                                                      char* buf) {
-  last_card_data = card;
-  PutText(buf, QUABEL_SHORT_BUFFER_SIZE, kCheckout);
-  return Status();
-}
-
-QUABEL_API int QUABEL_CALL GetDLLVersion(char* buf) {
-  PutText(buf, QUABEL_TEXT_BUFFER_SIZE, kVersion);
-  return Status();
-}
+QUABEL_FUNCTIONS(FAULTY_EXPORT)
+#undef FAULTY_EXPORT
 
 }  // extern "C"

@@ -1,8 +1,8 @@
-# Fails unless the library exports exactly the nine card functions and the
-# QuabelSim_ controls (or the names in EXPECTED, comma-separated), under
-# their bare names. Run as
-#   cmake -DNM=... -DLIBRARY=... -P this file        (ELF: the dynamic symbols)
-#   cmake -DOBJDUMP=... -DLIBRARY=... -P this file   (DLL: the export table)
+# Fails unless the library exports exactly the names in EXPECTED
+# (comma-separated; lockcard_add_exports_test gives them from the C
+# interface's lists), under their bare names. Run as
+#   cmake -DNM=... -DLIBRARY=... -DEXPECTED=... -P this file     (ELF)
+#   cmake -DOBJDUMP=... -DLIBRARY=... -DEXPECTED=... -P this file (DLL)
 set(exported "")
 if(OBJDUMP)
   execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY}
@@ -38,18 +38,9 @@ else()
   endforeach()
 endif()
 list(SORT exported)
-if(DEFINED EXPECTED)
-  string(REPLACE "," ";" expected "${EXPECTED}")
-else()
-  set(expected
-    Buzzer CardErase GetCardTypeByCardDataStr GetDLLVersion
-    GetGuestETimeByCardDataStr GetGuestLockNoByCardDataStr GuestCard
-    QuabelSim_CardData QuabelSim_CardInField QuabelSim_CardName
-    QuabelSim_DeckSize QuabelSim_FailNext QuabelSim_PutCard QuabelSim_PutData
-    QuabelSim_ReadFails QuabelSim_Reset
-    QuabelSim_SetReadFails QuabelSim_StatusMeaning ReadCard initializeUSB
-    QuabelSim_SetSlow QuabelSim_Slow QuabelSim_SetNoAnswer QuabelSim_NoAnswer
-    QuabelSim_PendingFailures)
+string(REPLACE "," ";" expected "${EXPECTED}")
+if(NOT expected)
+  message(FATAL_ERROR "no names to expect")
 endif()
 list(SORT expected)
 if(NOT exported STREQUAL expected)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "abi/quabel.h"
+#include "abi/quabel_calls.h"
 #include "abi/quabel_sim.h"
 #include "platform/gb2312.h"
 
@@ -656,7 +657,7 @@ TEST_F(SimulatorTest, NullPointersGetAStatus) {
 // --- What a status means ---------------------------------------------------
 
 // The status table of the README: (function, status) -> meaning, code marks
-// taken out. "all" stands for the nine functions.
+// taken out. "all" stands for every function of the library.
 std::map<std::pair<std::string, int>, std::string> ReadmeStatusTable() {
   std::ifstream readme(README_PATH);
   EXPECT_TRUE(readme.good()) << README_PATH;
@@ -682,15 +683,9 @@ std::map<std::pair<std::string, int>, std::string> ReadmeStatusTable() {
         without_marks(line.substr(second + 3, line.size() - second - 5));
     std::vector<std::string> names;
     if (functions == "all") {
-      names = {"initializeUSB",
-               "Buzzer",
-               "ReadCard",
-               "GuestCard",
-               "CardErase",
-               "GetCardTypeByCardDataStr",
-               "GetGuestLockNoByCardDataStr",
-               "GetGuestETimeByCardDataStr",
-               "GetDLLVersion"};
+      for (const quabel::Function& function : quabel::kFunctions) {
+        names.emplace_back(function.name);
+      }
     } else {
       std::size_t start = 0;
       while (start < functions.size()) {
