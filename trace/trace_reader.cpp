@@ -27,6 +27,8 @@ constexpr std::array<std::int8_t, 256> kHexValues = [] {
 int HexValue(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
 
 constexpr std::string_view kControl = "a control";
+// `quabel watch --json` tells the encoder's state between the calls.
+constexpr std::string_view kEncoderState = "the encoder's state";
 
 // Why a member is not what a call needs, in one phrase.
 struct Refusal {
@@ -128,6 +130,10 @@ std::variant<cardlib::CallInput, Refusal> InputOf(
 // Why the row records no call into the library; empty for a call.
 std::variant<std::string, Refusal> SkipReason(const json& object) {
   if (Member(object, "sim") != nullptr) return std::string(kControl);
+  if (Member(object, "encoder") != nullptr &&
+      Member(object, "function") == nullptr) {
+    return std::string(kEncoderState);
+  }
   const std::optional<bool> control = FlagOf(object, "control", false);
   const std::optional<bool> forwarded = FlagOf(object, "forwarded", true);
   const std::optional<bool> called = FlagOf(object, "called", true);
@@ -153,7 +159,7 @@ std::variant<RecordedCall, Refusal> CallOf(const json& object) {
     if (!pid->is_number_integer()) return Refusal{"pid is not an integer"};
     call.pid = pid->get<std::int64_t>();
   }
-  call.control = call.skipped == kControl;
+  call.control = call.skipped == kControl || call.skipped == kEncoderState;
   if (call.control) return call;
 
   const json* name = Member(object, "function");

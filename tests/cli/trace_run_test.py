@@ -222,15 +222,20 @@ def skipped_rows(folder):
     trace = folder.file("script.jsonl")
     refused = {"seq": 1, "pid": 7, "forwarded": False,
                "function": "ReadCard", "spyError": "no target"}
+    # As quabel watch --json tells it between the calls.
+    state = {"encoder": {"cardInField": 0, "slowMs": 0, "noAnswer": False,
+                         "readFails": False, "failNext": {}}}
     with open(trace, "w", encoding="utf-8") as file:
-        file.write(json.dumps(refused) + "\n" + out)
+        file.write(json.dumps(refused) + "\n" + out + json.dumps(state) +
+                   "\n")
     # The control laid the blank card; --cards lays it again from the
     # record, without the control.
     status, out, err = folder.quabel("replay", "--cards", trace)
     check(status == 0, f"exit 0, not {status}: {out}{err}")
     check("line 1: ReadCard skipped: not forwarded by the spy" in out and
           "line 2: skipped: a control" in out and
-          "2 of 2 calls answered as recorded; 2 rows skipped" in out,
+          "line 5: skipped: the encoder's state" in out and
+          "2 of 2 calls answered as recorded; 3 rows skipped" in out,
           f"the skipped rows: {out}")
     status, out, err = folder.quabel("replay", trace)
     check(status == 1 and "line 4: ReadCard answered otherwise" in out,
