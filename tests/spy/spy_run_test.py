@@ -219,12 +219,24 @@ TEST_DOUBLE = os.path.join(os.path.dirname(SIMULATOR), "..", "test_doubles",
                            "libquabel_test_double.so")
 
 
+def sanitizer_runtimes(library):
+    """The sanitizers' runtimes `library` was built with, which a program
+    built without them must load first."""
+    listed = subprocess.run(["ldd", library], capture_output=True, text=True,
+                            check=True).stdout
+    return [match.group(1) for match in
+            re.finditer(r"=> (\S*/lib(?:asan|ubsan)\.so\S*)", listed)]
+
+
 def caller(folder, **variables):
     """A process that calls through the spy when told, in front of the
     test double (which joins no host), its log in `folder`."""
     env = dict(os.environ, LC_ALL="C.UTF-8", XDG_RUNTIME_DIR=folder,
                QUABEL_SPY_LOG=os.path.join(folder, "spy-%p.jsonl"),
                QUABEL_SPY_TARGET=TEST_DOUBLE, **variables)
+    runtimes = sanitizer_runtimes(SPY)
+    if runtimes:
+        env["LD_PRELOAD"] = " ".join(runtimes)
     # With no mask at all, the log must still be the user's alone.
     return subprocess.Popen([sys.executable, "-c", CALLER, SPY], env=env,
                             umask=0, bufsize=0, stdin=subprocess.PIPE,
