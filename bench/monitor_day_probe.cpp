@@ -51,6 +51,14 @@ class DayProbe : public QObject {
     block_ = block != nullptr ? std::atol(block) : 5000;
     next_ = block_;
     details_->viewport()->installEventFilter(this);
+    // A click the window never answers is said so, not waited for.
+    patience_.setSingleShot(true);
+    connect(&patience_, &QTimer::timeout, this, [this] {
+      if (!clicking_) return;
+      clicking_ = false;
+      std::printf("click_ms none\n");
+      std::fflush(stdout);
+    });
     connect(details_, &QPlainTextEdit::textChanged, this, [this] {
       if (clicking_) answered_ = true;
     });
@@ -89,12 +97,7 @@ class DayProbe : public QObject {
                   table_->verticalHeader()->defaultSectionSize() / 2;
     QTest::mouseClick(table_->viewport(), Qt::LeftButton, {},
                       QPoint(table_->viewport()->width() / 3, y));
-    QTimer::singleShot(kPatienceMs, this, [this] {
-      if (!clicking_) return;
-      clicking_ = false;
-      std::printf("click_ms none\n");
-      std::fflush(stdout);
-    });
+    patience_.start(kPatienceMs);
     return true;
   }
 
@@ -114,6 +117,7 @@ class DayProbe : public QObject {
  private:
   QTableView* table_;
   QPlainTextEdit* details_;
+  QTimer patience_;
   long block_ = 5000;
   long next_ = 5000;
   long taken_ = 0;
