@@ -279,9 +279,15 @@ def end(*processes):
     for process in processes:
         if process is None or process.returncode is not None:
             continue
-        if process.stdin is None:
-            process.terminate()
-        process.communicate(timeout=120)
+        try:
+            if process.stdin is None:
+                process.terminate()
+            process.communicate(timeout=120)
+        finally:
+            # Whatever went wrong above, nothing is left running.
+            if process.poll() is None:
+                process.kill()
+                process.wait()
 
 
 def no_monitor():
