@@ -215,38 +215,27 @@ std::variant<std::vector<RecordedCall>, int> ReadReplay(
     return kExitUsage;
   };
   std::vector<RecordedCall> calls;
-  trace::LineReader reader(*input.stream);
-  std::string line;
-  std::string error;
   bool any_of_the_process = false;
-  for (;;) {
-    const trace::LineReader::Outcome outcome = reader.Next(line);
-    if (outcome == trace::LineReader::Outcome::kEnd) break;
-    if (outcome == trace::LineReader::Outcome::kTooLong) {
-      return refuse(reader.number(), "longer than " +
-                                         std::to_string(trace::kMaxLineBytes) +
-                                         " bytes, which no trace line is");
-    }
-    const std::optional<nlohmann::json> object = trace::ParseLine(line, error);
-    if (!object) {
-      if (error.empty()) continue;
-      return refuse(reader.number(), error);
-    }
-    auto call = trace::ReadCall(*object, reader.number());
-    if (const auto* why = std::get_if<std::string>(&call)) {
-      return refuse(reader.number(), *why);
-    }
-    auto& recorded = std::get<RecordedCall>(call);
-    if (request.process && recorded.pid != request.process) continue;
-    any_of_the_process = true;
-    if (calls.size() == kMaxReplayCalls) {
-      return refuse(reader.number(),
-                    "more than " + std::to_string(kMaxReplayCalls) +
-                        " rows; replay one process (--process PID) or a "
-                        "part of the trace");
-    }
-    calls.push_back(std::move(recorded));
-  }
+  const std::optional<trace::LineRefusal> refused = trace::ForEachObject(
+      *input.stream,
+      [&](const nlohmann::json& object,
+          std::size_t line) -> std::optional<std::string> {
+        auto call = trace::ReadCall(object, line);
+        if (const auto* why = std::get_if<std::string>(&call)) return *why;
+        auto& recorded = std::get<RecordedCall>(call);
+        if (request.process && recorded.pid != request.process) {
+          return std::nullopt;
+        }
+        any_of_the_process = true;
+        if (calls.size() == kMaxReplayCalls) {
+          return "more than " + std::to_string(kMaxReplayCalls) +
+                 " rows; replay one process (--process PID) or a part of "
+                 "the trace";
+        }
+        calls.push_back(std::move(recorded));
+        return std::nullopt;
+      });
+  if (refused) return refuse(refused->line, refused->why);
   if (input.stream->bad()) {
     system.err("quabel replay: cannot read " + where + "a read failed\n");
     return kExitUsage;

@@ -179,37 +179,24 @@ std::variant<TraceFile, std::string> ReadTraceFile(std::istream& in,
   };
   TraceFile file;
   std::deque<MonitoredCall> kept;
-  trace::LineReader reader(in);
-  std::string line;
-  std::string error;
-  for (;;) {
-    const trace::LineReader::Outcome outcome = reader.Next(line);
-    if (outcome == trace::LineReader::Outcome::kEnd) break;
-    if (outcome == trace::LineReader::Outcome::kTooLong) {
-      return refuse(reader.number(), "longer than " +
-                                         std::to_string(trace::kMaxLineBytes) +
-                                         " bytes, which no trace line is");
-    }
-    const std::optional<json> object = trace::ParseLine(line, error);
-    if (!object) {
-      if (error.empty()) continue;  // a blank line
-      return refuse(reader.number(), error);
-    }
-    auto row = CallOfRow(*object, reader.number());
-    if (auto* why = std::get_if<std::string>(&row)) {
-      return refuse(reader.number(), *why);
-    }
-    auto& call = std::get<std::optional<MonitoredCall>>(row);
-    if (!call) {
-      ++file.skipped;
-      continue;
-    }
-    kept.push_back(std::move(*call));
-    if (kept.size() > kCallLimit) {
-      kept.pop_front();
-      ++file.left_out;
-    }
-  }
+  const std::optional<trace::LineRefusal> refused = trace::ForEachObject(
+      in,
+      [&](const json& object, std::size_t line) -> std::optional<std::string> {
+        auto row = CallOfRow(object, line);
+        if (auto* why = std::get_if<std::string>(&row)) return *why;
+        auto& call = std::get<std::optional<MonitoredCall>>(row);
+        if (!call) {
+          ++file.skipped;
+          return std::nullopt;
+        }
+        kept.push_back(std::move(*call));
+        if (kept.size() > kCallLimit) {
+          kept.pop_front();
+          ++file.left_out;
+        }
+        return std::nullopt;
+      });
+  if (refused) return refuse(refused->line, refused->why);
   if (in.bad()) return name + ": a read failed";
   file.calls.reserve(kept.size());
   for (MonitoredCall& call : kept) {

@@ -281,6 +281,32 @@ std::string LineLabel(std::size_t line) {
   return "line " + std::to_string(line) + ": ";
 }
 
+std::optional<LineRefusal> ForEachObject(
+    std::istream& in,
+    const std::function<std::optional<std::string>(const json&, std::size_t)>&
+        take) {
+  LineReader reader(in);
+  std::string line;
+  std::string error;
+  for (;;) {
+    const LineReader::Outcome outcome = reader.Next(line);
+    if (outcome == LineReader::Outcome::kEnd) return std::nullopt;
+    if (outcome == LineReader::Outcome::kTooLong) {
+      return LineRefusal{reader.number(), "longer than " +
+                                              std::to_string(kMaxLineBytes) +
+                                              " bytes, which no trace line is"};
+    }
+    const std::optional<json> object = ParseLine(line, error);
+    if (!object) {
+      if (error.empty()) continue;  // a blank line
+      return LineRefusal{reader.number(), error};
+    }
+    if (std::optional<std::string> why = take(*object, reader.number())) {
+      return LineRefusal{reader.number(), std::move(*why)};
+    }
+  }
+}
+
 std::optional<std::string> BytesFromHex(std::string_view hex) {
   std::string bytes;
   if (!AppendBytesFromHex(hex, bytes)) return std::nullopt;

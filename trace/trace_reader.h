@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -59,6 +60,21 @@ std::string LineLabel(std::size_t line);
 // line is no JSON object.
 std::optional<nlohmann::json> ParseLine(std::string_view line,
                                         std::string& error);
+
+// Where a trace was refused: the line, from 1, and why.
+struct LineRefusal {
+  std::size_t line = 0;
+  std::string why;
+};
+
+// Reads `in` line by line, each a JSON object handed to `take` with its
+// line number; blank lines are passed over. Stops at the first line that
+// is too long or no JSON object, or that `take` refuses by returning why.
+// No value once the whole trace was taken.
+std::optional<LineRefusal> ForEachObject(
+    std::istream& in,
+    const std::function<std::optional<std::string>(const nlohmann::json&,
+                                                   std::size_t)>& take);
 
 // The bytes "41350A" stands for (two hexadecimal digits a byte, either
 // case); no value for anything else.
