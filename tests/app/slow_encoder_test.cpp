@@ -156,7 +156,11 @@ class SlowEncoderTest : public QObject {
   void UnansweredCallIsNotedUntilItAnswers() {
     controls_->SetNoAnswer(true);
     QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
-    QWidget* focused = QApplication::focusWidget();
+    // The window's own focus, the button pressed last (init's): which
+    // window the X server makes active after a box closes is not ours to
+    // say, and without a window manager it may be none.
+    QWidget* focused = Button("BitBtn6");
+    QCOMPARE(window_->focusWidget(), focused);
     QString first_note;
     QString later_note;
     QString running_line;
@@ -171,7 +175,7 @@ class SlowEncoderTest : public QObject {
       first_note = note();
       (void)QTest::qWaitFor([&] { return note() != first_note; }, 60000);
       later_note = note();
-      focus_kept = QApplication::focusWidget() == focused;
+      focus_kept = window_->focusWidget() == focused;
       running_line = panel_->TraceText().section('\n', -1);
       SaveScreenshots();
       controls_->SetNoAnswer(false);
