@@ -60,8 +60,8 @@ ControlClass ClassOf(const form::Control& row) {
       return {L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0};
     case ControlKind::kEdit:
       return row.border == form::Border::kFlat
-                 ? ControlClass{L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP | WS_BORDER,
-                                0}
+                 ? ControlClass{L"EDIT",
+                                ES_AUTOHSCROLL | WS_TABSTOP | WS_BORDER, 0}
                  : ControlClass{L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP,
                                 WS_EX_CLIENTEDGE};
     case ControlKind::kDatePicker:

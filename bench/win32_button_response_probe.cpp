@@ -145,9 +145,8 @@ class NotedReportBox : public platform::ReportBox {
   void SetOwner(HWND owner) { box_.SetOwner(owner); }
   void Show(std::string_view text, std::string_view caption,
             platform::ReportIcon icon) override {
-    reports_by_button[clicked_button] = {win32::Widen(text),
-                                         win32::Widen(caption),
-                                         IconStyle(icon)};
+    reports_by_button[clicked_button] = {
+        win32::Widen(text), win32::Widen(caption), IconStyle(icon)};
     box_.Show(text, caption, icon);
   }
 
@@ -246,8 +245,8 @@ class Win32Bench : public bench::ButtonClicker {
 void ShowNotedReport(std::string_view name, HWND window) {
   const auto noted = reports_by_button.find(name);
   if (noted == reports_by_button.end()) return;
-  MessageBoxW(window, noted->second.text.c_str(),
-              noted->second.caption.c_str(), MB_OK | noted->second.icon);
+  MessageBoxW(window, noted->second.text.c_str(), noted->second.caption.c_str(),
+              MB_OK | noted->second.icon);
 }
 
 class BareBench : public bench::ButtonClicker {
