@@ -127,18 +127,6 @@ struct Report {
 std::map<std::string, Report, std::less<>> reports_by_button;
 std::string clicked_button;
 
-UINT IconStyle(platform::ReportIcon icon) {
-  switch (icon) {
-    case platform::ReportIcon::kError:
-      return MB_ICONERROR;
-    case platform::ReportIcon::kWarning:
-      return MB_ICONWARNING;
-    case platform::ReportIcon::kInformation:
-      return MB_ICONINFORMATION;
-  }
-  return 0;
-}
-
 // The program's own message box, noted for the button being clicked.
 class NotedReportBox : public platform::ReportBox {
  public:
@@ -146,24 +134,13 @@ class NotedReportBox : public platform::ReportBox {
   void Show(std::string_view text, std::string_view caption,
             platform::ReportIcon icon) override {
     reports_by_button[clicked_button] = {
-        win32::Widen(text), win32::Widen(caption), IconStyle(icon)};
+        win32::Widen(text), win32::Widen(caption), win32::IconStyle(icon)};
     box_.Show(text, caption, icon);
   }
 
  private:
   win32::MessageReportBox box_;
 };
-
-// Clicks `button` and adds the click's times to `timings`.
-void ClickAndTime(HWND button, bench::Timings* timings, bool keep_outcome) {
-  seen = BoxSeen{};
-  const Clock::time_point clicked = Clock::now();
-  // Returns once the box, if any, has been answered.
-  SendMessageW(button, BM_CLICK, 0, 0);
-  const Clock::time_point returned = Clock::now();
-  bench::AddClickTimes(clicked, returned, seen.shown, seen.painted, timings);
-  if (keep_outcome) timings->outcome = seen.shown ? seen.text : "(no box)";
-}
 
 void TakeWaitingMessages() {
   MSG message{};
@@ -173,12 +150,24 @@ void TakeWaitingMessages() {
   }
 }
 
-HWND ButtonOrExit(HWND button, const char* name) {
+// Clicks the button `name` of `window`, brought to the front first (the
+// program's and the bare window lie over each other), and adds the click's
+// times to `timings`.
+void ClickAndTime(HWND window, HWND button, const char* name,
+                  bench::Timings* timings, bool keep_outcome) {
   if (button == nullptr) {
     std::fprintf(stderr, "no button %s\n", name);
     std::exit(1);
   }
-  return button;
+  SetForegroundWindow(window);
+  TakeWaitingMessages();
+  seen = BoxSeen{};
+  const Clock::time_point clicked = Clock::now();
+  // Returns once the box, if any, has been answered.
+  SendMessageW(button, BM_CLICK, 0, 0);
+  const Clock::time_point returned = Clock::now();
+  bench::AddClickTimes(clicked, returned, seen.shown, seen.painted, timings);
+  if (keep_outcome) timings->outcome = seen.shown ? seen.text : "(no box)";
 }
 
 class Win32Bench : public bench::ButtonClicker {
@@ -219,10 +208,7 @@ class Win32Bench : public bench::ButtonClicker {
              bool keep_outcome) override {
     clicked_button = name;
     reports_by_button.erase(clicked_button);
-    // The bare window, clicked in turn, lies over this one.
-    SetForegroundWindow(window_->Handle());
-    TakeWaitingMessages();
-    ClickAndTime(ButtonOrExit(window_->Control(name), name), timings,
+    ClickAndTime(window_->Handle(), window_->Control(name), name, timings,
                  keep_outcome);
   }
 
@@ -260,9 +246,7 @@ class BareBench : public bench::ButtonClicker {
   void Finish() override { DestroyWindow(window_->Handle()); }
   void Click(const char* name, bench::Timings* timings,
              bool keep_outcome) override {
-    SetForegroundWindow(window_->Handle());
-    TakeWaitingMessages();
-    ClickAndTime(ButtonOrExit(window_->Control(name), name), timings,
+    ClickAndTime(window_->Handle(), window_->Control(name), name, timings,
                  keep_outcome);
   }
   void Settle() override { TakeWaitingMessages(); }
