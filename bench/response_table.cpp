@@ -11,17 +11,26 @@
 namespace bench {
 namespace {
 
-// Clicks `name` `clicks` times; `before`, if set, runs untimed before each
-// click to put the card back into the state the button expects.
-Timings Measure(ButtonClicker& clicker, const char* name, int clicks,
-                const std::function<void()>& before = {}) {
-  Timings timings;
+// The buttons in the order the table shows them.
+constexpr const char* kShownOrder[] = {
+    "Button1", "BitBtn1", "BitBtn6", "Button3", "BitBtn3",
+    "BitBtn2", "BitBtn5", "BitBtn7", "BitBtn8", "BitBtn9"};
+
+// Clicks `name` `clicks` times, and `bare`'s `name` after each where set;
+// `before`, if set, runs untimed before each click to put the card back
+// into the state the button expects.
+void Measure(ButtonClicker& clicker, ButtonClicker* bare, const char* name,
+             int clicks, Timings* timings, Timings* bare_timings,
+             const std::function<void()>& before = {}) {
   for (int i = 0; i < clicks; ++i) {
     if (before) before();
     clicker.Settle();
-    clicker.Click(name, &timings, i == 0);
+    clicker.Click(name, timings, i == 0);
+    if (bare != nullptr) {
+      bare->Settle();
+      bare->Click(name, bare_timings, i == 0);
+    }
   }
-  return timings;
 }
 
 double Milliseconds(std::chrono::steady_clock::duration span) {
@@ -59,21 +68,26 @@ void AddClickTimes(std::chrono::steady_clock::time_point clicked,
   if (painted) timings->painted_ms.push_back(Milliseconds(*painted - clicked));
 }
 
-std::map<std::string, Timings> MeasureEveryButton(ButtonClicker& clicker,
-                                                  int clicks) {
+std::map<std::string, Timings> MeasureEveryButton(
+    ButtonClicker& clicker, int clicks, ButtonClicker* bare,
+    std::map<std::string, Timings>* bare_results) {
   // The order follows the card: the start card gives the hotel id, then a
   // guest card is made, read back and inspected; every erase gets a fresh
   // guest card first (made untimed).
   std::map<std::string, Timings> results;
+  std::map<std::string, Timings> unused;
+  std::map<std::string, Timings>& bare_timings =
+      bare_results != nullptr ? *bare_results : unused;
   for (const char* name :
        {"Button1", "Button3", "BitBtn1", "BitBtn6", "BitBtn2", "BitBtn3",
         "BitBtn7", "BitBtn8", "BitBtn9"}) {
-    results[name] = Measure(clicker, name, clicks);
+    Measure(clicker, bare, name, clicks, &results[name], &bare_timings[name]);
   }
-  results["BitBtn5"] = Measure(clicker, "BitBtn5", clicks, [&clicker] {
-    Timings ignored;
-    clicker.Click("BitBtn2", &ignored, false);
-  });
+  Measure(clicker, bare, "BitBtn5", clicks, &results["BitBtn5"],
+          &bare_timings["BitBtn5"], [&clicker] {
+            Timings ignored;
+            clicker.Click("BitBtn2", &ignored, false);
+          });
   return results;
 }
 
@@ -84,9 +98,7 @@ bool PrintResponseTable(const std::map<std::string, Timings>& results,
       "   to box painted: median    p95   outcome\n",
       clicks);
   bool all_met = true;
-  for (const char* name :
-       {"Button1", "BitBtn1", "BitBtn6", "Button3", "BitBtn3", "BitBtn2",
-        "BitBtn5", "BitBtn7", "BitBtn8", "BitBtn9"}) {
+  for (const char* name : kShownOrder) {
     const Timings& t = results.at(name);
     const double p95 = Percentile(t.shown_ms, 0.95);
     all_met = all_met && p95 < 16.0;
@@ -102,6 +114,26 @@ bool PrintResponseTable(const std::map<std::string, Timings>& results,
   }
   std::printf("click to box shown (p95) under one frame (16 ms): %s\n",
               all_met ? "met for every button" : "MISSED");
+  return all_met;
+}
+
+bool PrintBareComparison(const std::map<std::string, Timings>& program,
+                         const std::map<std::string, Timings>& bare,
+                         const char* bare_name, int clicks, double limit) {
+  std::printf("click to box shown (median of %d, clicks alternating)\n",
+              clicks);
+  bool all_met = true;
+  for (const char* name : kShownOrder) {
+    const double ours = Median(program.at(name).shown_ms);
+    const double floor = Median(bare.at(name).shown_ms);
+    const double ratio = ours / floor;
+    all_met = all_met && ratio <= limit;
+    std::printf(
+        "%-8s program %7.2f ms   %s %7.2f ms   ratio %5.2f   target <= "
+        "%.2f: %s%s\n",
+        name, ours, bare_name, floor, ratio, limit, Verdict(ratio, limit),
+        program.at(name).outcome == "(no box)" ? "   (no box)" : "");
+  }
   return all_met;
 }
 

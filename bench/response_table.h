@@ -50,9 +50,13 @@ class ButtonClicker {
   virtual void Settle() = 0;
 };
 
-// Each library button clicked `clicks` times, by name.
-std::map<std::string, Timings> MeasureEveryButton(ButtonClicker& clicker,
-                                                  int clicks);
+// Each library button clicked `clicks` times, by name. Where `bare` is
+// set, its button of the same name is clicked right after each click of
+// `clicker`'s, so that a busy moment of the machine hits both alike; its
+// times go to `bare_results`.
+std::map<std::string, Timings> MeasureEveryButton(
+    ButtonClicker& clicker, int clicks, ButtonClicker* bare = nullptr,
+    std::map<std::string, Timings>* bare_results = nullptr);
 
 // A probe's whole run: starts `clicker`, clicks every button as often as
 // the first command-line argument says (`default_clicks` without one),
@@ -64,6 +68,12 @@ int RunButtonProbe(ButtonClicker& clicker, int argc, char** argv,
 // showed within one frame (16 ms) at the 95th percentile.
 bool PrintResponseTable(const std::map<std::string, Timings>& results,
                         int clicks);
+
+// Per button, the program's median click to box shown beside the bare
+// window's and their ratio against `limit`; true when every ratio met it.
+bool PrintBareComparison(const std::map<std::string, Timings>& program,
+                         const std::map<std::string, Timings>& bare,
+                         const char* bare_name, int clicks, double limit);
 
 }  // namespace bench
 

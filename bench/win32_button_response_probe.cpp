@@ -1,9 +1,12 @@
 // The Windows program's click-to-report times: each library button of the
-// real TForm1 on the simulated Quabel.DLL beside this program, with the
-// encoder panel attached, clicked many times. Times the click to the
-// report box's activation (its showing) and to the end of the last paint
-// of the box and its controls, or to the click's return for buttons that show
-// no box.
+// real TForm1 on the simulated Quabel.DLL beside this program, its calls
+// off the window's thread and the encoder panel attached, as the program
+// has them, clicked many times. Times the click to the report box's
+// activation (its showing) and to the end of the last paint of the box and
+// its controls, or to the click's return for buttons that show no box.
+// After each click the bare Win32 window's button of the same name is
+// clicked: it shows a MessageBoxW with the text, caption and icon the
+// program's box just had, and calls no library.
 //
 //   win32_button_response_probe [CLICKS]
 #include <windows.h>
@@ -13,19 +16,25 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "bench/bare_win32_window.h"
 #include "bench/response_table.h"
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
 #include "platform/local_clock.h"
+#include "platform/ui.h"
 #include "platform/wide_text.h"
+#include "win32/call_runner.h"
 #include "win32/encoder_panel.h"
 #include "win32/main_window.h"
 #include "win32/wide.h"
+#include "win32/win32_platform.h"
 #include "win32/window_class.h"
 
 namespace {
@@ -109,6 +118,58 @@ LRESULT CALLBACK OnMessage(int code, WPARAM wparam, LPARAM lparam) {
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
+// What the program's last box said, for the bare window to say the same.
+struct Report {
+  std::wstring text;
+  std::wstring caption;
+  UINT icon = 0;
+};
+std::map<std::string, Report, std::less<>> reports_by_button;
+std::string clicked_button;
+
+// The program's own message box, noted for the button being clicked.
+class NotedReportBox : public platform::ReportBox {
+ public:
+  void SetOwner(HWND owner) { box_.SetOwner(owner); }
+  void Show(std::string_view text, std::string_view caption,
+            platform::ReportIcon icon) override {
+    reports_by_button[clicked_button] = {
+        win32::Widen(text), win32::Widen(caption), win32::IconStyle(icon)};
+    box_.Show(text, caption, icon);
+  }
+
+ private:
+  win32::MessageReportBox box_;
+};
+
+void TakeWaitingMessages() {
+  MSG message{};
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+// Clicks the button `name` of `window`, brought to the front first (the
+// program's and the bare window lie over each other), and adds the click's
+// times to `timings`.
+void ClickAndTime(HWND window, HWND button, const char* name,
+                  bench::Timings* timings, bool keep_outcome) {
+  if (button == nullptr) {
+    std::fprintf(stderr, "no button %s\n", name);
+    std::exit(1);
+  }
+  SetForegroundWindow(window);
+  TakeWaitingMessages();
+  seen = BoxSeen{};
+  const Clock::time_point clicked = Clock::now();
+  // Returns once the box, if any, has been answered.
+  SendMessageW(button, BM_CLICK, 0, 0);
+  const Clock::time_point returned = Clock::now();
+  bench::AddClickTimes(clicked, returned, seen.shown, seen.painted, timings);
+  if (keep_outcome) timings->outcome = seen.shown ? seen.text : "(no box)";
+}
+
 class Win32Bench : public bench::ButtonClicker {
  public:
   bool Start() override {
@@ -116,7 +177,10 @@ class Win32Bench : public bench::ButtonClicker {
       return false;
     }
     library_ = std::make_unique<cardlib::CardLibrary>(loaded_.library->table());
-    window_ = std::make_unique<TForm1>(*library_, clock_, nullptr);
+    window_ = std::make_unique<TForm1>(*library_, clock_, reports_, nullptr);
+    reports_.SetOwner(window_->Handle());
+    runner_ = std::make_unique<win32::Win32CallRunner>(window_->Handle());
+    library_->SetRunner(runner_.get());
     window_->Show();
     win32::PaintPendingWindows();
     panel_ = win32::AttachEncoderPanel(*library_, *loaded_.library, clock_);
@@ -133,49 +197,78 @@ class Win32Bench : public bench::ButtonClicker {
     UnhookWindowsHookEx(cbt_hook_);
     UnhookWindowsHookEx(message_hook_);
     panel_.reset();
+    library_->SetRunner(nullptr);
     window_.reset();
+    runner_.reset();
     library_.reset();
     loaded_.library.reset();
   }
 
   void Click(const char* name, bench::Timings* timings,
              bool keep_outcome) override {
-    HWND button = window_->Control(name);
-    if (button == nullptr) {
-      std::fprintf(stderr, "no button %s\n", name);
-      std::exit(1);
-    }
-    seen = BoxSeen{};
-    const Clock::time_point clicked = Clock::now();
-    // Returns once the box, if any, has been answered.
-    SendMessageW(button, BM_CLICK, 0, 0);
-    const Clock::time_point returned = Clock::now();
-    bench::AddClickTimes(clicked, returned, seen.shown, seen.painted, timings);
-    if (keep_outcome) timings->outcome = seen.shown ? seen.text : "(no box)";
+    clicked_button = name;
+    reports_by_button.erase(clicked_button);
+    ClickAndTime(window_->Handle(), window_->Control(name), name, timings,
+                 keep_outcome);
   }
 
-  void Settle() override {
-    // What the closed box and the click left: repaints, the panel's trace.
-    MSG message{};
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-  }
+  // What the closed box and the click left: repaints, the panel's trace.
+  void Settle() override { TakeWaitingMessages(); }
 
  private:
   platform::LocalClock clock_;
   cardlib::LoadResult loaded_;
+  NotedReportBox reports_;
   std::unique_ptr<cardlib::CardLibrary> library_;
   std::unique_ptr<TForm1> window_;
+  std::unique_ptr<win32::Win32CallRunner> runner_;
   std::unique_ptr<win32::EncoderPanel> panel_;
   HHOOK cbt_hook_ = nullptr;
   HHOOK message_hook_ = nullptr;
 };
 
+// The bare window's buttons: the box the program's same button showed last.
+void ShowNotedReport(std::string_view name, HWND window) {
+  const auto noted = reports_by_button.find(name);
+  if (noted == reports_by_button.end()) return;
+  MessageBoxW(window, noted->second.text.c_str(), noted->second.caption.c_str(),
+              MB_OK | noted->second.icon);
+}
+
+class BareBench : public bench::ButtonClicker {
+ public:
+  bool Start() override {
+    window_.emplace(ShowNotedReport);
+    ShowWindow(window_->Handle(), SW_SHOW);
+    UpdateWindow(window_->Handle());
+    return true;
+  }
+  void Finish() override { DestroyWindow(window_->Handle()); }
+  void Click(const char* name, bench::Timings* timings,
+             bool keep_outcome) override {
+    ClickAndTime(window_->Handle(), window_->Control(name), name, timings,
+                 keep_outcome);
+  }
+  void Settle() override { TakeWaitingMessages(); }
+
+ private:
+  std::optional<bench::BareWin32Window> window_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  Win32Bench probe;
-  return bench::RunButtonProbe(probe, argc, argv, 30);
+  const int clicks = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+  Win32Bench program;
+  BareBench bare;
+  if (!program.Start() || !bare.Start()) return 1;
+  std::map<std::string, bench::Timings> bare_results;
+  const std::map<std::string, bench::Timings> results =
+      bench::MeasureEveryButton(program, clicks, &bare, &bare_results);
+  bare.Finish();
+  program.Finish();
+  bench::PrintResponseTable(results, clicks);
+  std::printf("\n");
+  bench::PrintBareComparison(results, bare_results, "bare Win32", clicks, 1.5);
+  return 0;
 }

@@ -6,7 +6,6 @@
 #include "win32/wide.h"
 
 namespace win32 {
-namespace {
 
 UINT IconStyle(platform::ReportIcon icon) {
   switch (icon) {
@@ -19,8 +18,6 @@ UINT IconStyle(platform::ReportIcon icon) {
   }
   return 0;
 }
-
-}  // namespace
 
 void MessageReportBox::Show(std::string_view text, std::string_view caption,
                             platform::ReportIcon icon) {

@@ -11,6 +11,9 @@
 
 namespace win32 {
 
+// The MessageBoxW icon flag of `icon`.
+UINT IconStyle(platform::ReportIcon icon);
+
 // A modal MessageBoxW owned by `owner`, so it blocks the main window until
 // OK is pressed.
 class MessageReportBox : public platform::ReportBox {
