@@ -201,8 +201,38 @@ MonitorPlaces LayOutMonitor(Size client, const MonitorMetrics& metrics) {
 }
 
 Size MonitorMinimumClientSize(const MonitorMetrics& metrics) {
-  return {2 * EncoderColumnWidth(metrics) + 3 * kMonitorMargin,
-          kMonitorMinimumLines * metrics.line_height};
+  const Heights heights = HeightsFor(metrics);
+  // The widest line of the trace's column, and its rows of fixed height
+  // with six lines for the boxes that share the rest.
+  int widest = 0;
+  int fixed = 0;
+  for (std::size_t row = 0; row < kMonitorControls.size(); ++row) {
+    const MonitorControl& described = kMonitorControls.at(row);
+    if (described.column != MonitorColumn::kTrace ||
+        described.beside_previous) {
+      continue;
+    }
+    int line = 0;
+    for (std::size_t each = row;; ++each) {
+      if (kMonitorControls.at(each).kind == MonitorControlKind::kButton) {
+        line += ButtonWidth(each, metrics) + kMonitorGap;
+      }
+      if (!SharesItsLine(each)) break;
+    }
+    widest = std::max(widest, line);
+    const auto [height, after] = TraceLineHeight(row, heights);
+    fixed += (described.height_share > 0 ? 0 : height) + after;
+  }
+  const int encoder = EncoderColumnWidth(metrics);
+  // The encoder's column stands as high as its controls need, whatever
+  // the client's height.
+  MonitorPlaces places{};
+  const int encoder_bottom =
+      LayOutEncoder({2 * encoder + 3 * kMonitorMargin, 0}, metrics, places);
+  return {std::max(2 * encoder, widest + encoder) + 3 * kMonitorMargin,
+          std::max({kMonitorMinimumLines * metrics.line_height,
+                    encoder_bottom + kMonitorMargin,
+                    fixed + 6 * metrics.line_height + 2 * kMonitorMargin})};
 }
 
 void Perform(MonitorAction action, MonitorActions& actions) {

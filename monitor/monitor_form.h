@@ -283,7 +283,8 @@ using MonitorPlaces = std::array<panel::Rect, kMonitorControls.size()>;
 MonitorPlaces LayOutMonitor(panel::Size client, const MonitorMetrics& metrics);
 
 // The smallest client area in which every control stands whole: both
-// columns, and kMonitorMinimumLines lines.
+// columns, the trace's widest line, and at least kMonitorMinimumLines
+// lines or as many as the encoder's column needs.
 panel::Size MonitorMinimumClientSize(const MonitorMetrics& metrics);
 
 // What a front end's monitor does for each action, and with what its feed
