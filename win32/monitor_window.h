@@ -47,11 +47,8 @@ class MonitorWindow : private monitor::MonitorActions {
   MonitorWindow& operator=(const MonitorWindow&) = delete;
 
   HWND Handle() const { return handle_; }
-  // The control of that name: "ProcessFilter", "Calls", "CallDetails",
-  // "Summary", "SaveCalls", "CopyCalls", "ClearCalls", "FailFunction",
-  // "FailStatus", "SetFailNext", "SlowMs", "NoAnswer", "PutCardData",
-  // "LayCard", "FaultResult", "HostPlace" (those of monitor::kMonitorControls);
-  // nullptr for another name.
+  // The control of that name in monitor::kMonitorControls ("Calls",
+  // "SlowMs", "HostPlace", ...); nullptr for another name.
   HWND Control(std::string_view name) const;
 
   // Called after new calls were shown, and after a card was laid: the
