@@ -181,19 +181,17 @@ int RunMonitor(int argc, char** argv,
   // Again, now that Qt took its own options.
   const monitor::StartDecision decision =
       monitor::DecideStart(ArgumentsOf(argc, argv), encoder);
-  switch (decision.action) {
-    case monitor::StartDecision::Action::kTell:
-      std::fputs(decision.text.c_str(), stdout);
-      return 0;
-    case monitor::StartDecision::Action::kRefuse:
-      Refuse(decision.text);
-      return decision.status;
-    case monitor::StartDecision::Action::kOpen:
-      return ShowFile(decision.path, when_shown);
-    case monitor::StartDecision::Action::kHost:
-      break;
-  }
-  return HostAndShow(decision.host_name, when_shown);
+  return monitor::CarryOut(
+      decision,
+      {.tell =
+           [](const std::string& text) { std::fputs(text.c_str(), stdout); },
+       .refuse = Refuse,
+       .open =
+           [&](const std::string& path) { return ShowFile(path, when_shown); },
+       .host =
+           [&](const std::string& host_name) {
+             return HostAndShow(host_name, when_shown);
+           }});
 }
 
 }  // namespace app

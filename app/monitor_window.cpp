@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,6 +20,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 
 #include "abi/quabel_calls.h"
@@ -34,29 +34,34 @@
 namespace app {
 namespace {
 
+using monitor::MonitorControlKind;
+
 constexpr int kAllProcesses = 0;
 
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
-QLabel* LabelFor(std::string_view text, QWidget* buddy, QWidget* parent) {
-  auto* label = new QLabel(FromUtf8(text), parent);
-  label->setBuddy(buddy);
-  return label;
-}
-
-QPlainTextEdit* FixedText(QWidget* parent, const char* name) {
+QPlainTextEdit* FixedText(QWidget* parent) {
   auto* text = new QPlainTextEdit(parent);
-  text->setObjectName(QString::fromLatin1(name));
   text->setReadOnly(true);
   text->setLineWrapMode(QPlainTextEdit::NoWrap);
   text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   return text;
 }
 
-QPushButton* Button(std::string_view text, const char* name, QWidget* parent) {
-  auto* button = new QPushButton(FromUtf8(text), parent);
-  button->setObjectName(QString::fromLatin1(name));
-  return button;
+QSpinBox* NumberBox(const monitor::NumberField& number, QWidget* parent) {
+  auto* box = new QSpinBox(parent);
+  box->setRange(number.lowest, number.highest);
+  box->setSingleStep(number.step);
+  box->setValue(number.start);
+  box->setSuffix(FromUtf8(number.suffix));
+  return box;
+}
+
+// Text the operator reads and may copy, in as many lines as it needs.
+QLabel* WrappedText(QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setWordWrap(true);
+  return label;
 }
 
 }  // namespace
@@ -79,178 +84,185 @@ MonitorWindow::MonitorWindow(
         FromUtf8(monitor::kSaveFileName), json + QStringLiteral(";;") + text);
   };
 
+  model_ = new CallTableModel(monitor::kCallLimit, this);
   auto* columns = new QHBoxLayout(this);
   auto* trace = new QWidget(this);
-  auto* faults = new QWidget(this);
-  CreateTrace(*trace);
-  CreateFaults(*faults);
-  columns->addWidget(trace, 1);
-  columns->addWidget(faults, 0);
-  // The trace takes what the faults, a narrow column, leave.
-  faults->setMaximumWidth(fontMetrics().averageCharWidth() * 44);
-
-  auto* name =
-      new QLabel(FromUtf8(monitor::kHostText) + Utf8(host_name), faults);
-  name->setObjectName(QStringLiteral("HostName"));
-  place_ = new QLabel(faults);
-  place_->setObjectName(QStringLiteral("HostPlace"));
-  for (QLabel* label : {name, place_}) {
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* encoder = new QWidget(this);
+  for (std::size_t row = 0; row < monitor::kMonitorControls.size(); ++row) {
+    const bool in_trace = monitor::kMonitorControls.at(row).column ==
+                          monitor::MonitorColumn::kTrace;
+    widgets_.at(row) = Create(row, in_trace ? *trace : *encoder);
   }
-  ShowPlace(Utf8(place));
-  auto* fault_rows = static_cast<QVBoxLayout*>(faults->layout());
-  fault_rows->insertWidget(0, name);
-  fault_rows->insertWidget(1, place_);
+  auto* trace_lines = new QVBoxLayout(trace);
+  auto* encoder_lines = new QVBoxLayout(encoder);
+  LayOut(monitor::MonitorColumn::kTrace, *trace_lines);
+  LayOut(monitor::MonitorColumn::kEncoder, *encoder_lines);
+  encoder_lines->addStretch(1);
+  columns->addWidget(trace, 1);
+  columns->addWidget(encoder, 0);
+  // The trace takes what the encoder's column, a narrow one, leaves; a
+  // check box cannot wrap its caption, so the column fits it whole.
+  encoder->setMaximumWidth(
+      std::max(fontMetrics().averageCharWidth() * monitor::kEncoderColumnChars,
+               encoder->minimumSizeHint().width()));
 
+  host_name_->setText(FromUtf8(monitor::kHostText) + Utf8(host_name));
+  ShowPlace(Utf8(place));
+  UpdateSummary();
   ShowFaults();
   feed_.SetWake([this] {
     QMetaObject::invokeMethod(this, "TakeCalls", Qt::QueuedConnection);
   });
-  resize(1100, 640);
+  resize(monitor::kMonitorStartSize.width, monitor::kMonitorStartSize.height);
 }
 
-void MonitorWindow::CreateTrace(QWidget& column) {
-  auto* layout = new QVBoxLayout(&column);
-  layout->setContentsMargins(0, 0, 0, 0);
-
-  processes_ = new QComboBox(&column);
-  processes_->setObjectName(QStringLiteral("ProcessFilter"));
-  processes_->addItem(FromUtf8(monitor::kAllProcessesText), kAllProcesses);
-  connect(processes_, &QComboBox::activated, this, [this] { ShowCalls(); });
-  auto* filter_row = new QHBoxLayout;
-  filter_row->addWidget(
-      LabelFor(monitor::kProcessFilterText, processes_, &column));
-  filter_row->addWidget(processes_, 1);
-  layout->addLayout(filter_row);
-
-  model_ = new CallTableModel(monitor::kCallLimit, this);
-  calls_ = new QTableView(&column);
-  calls_->setObjectName(QStringLiteral("Calls"));
-  calls_->setModel(model_);
-  calls_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  calls_->setSelectionMode(QAbstractItemView::SingleSelection);
-  calls_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  calls_->verticalHeader()->setVisible(false);
-  // Each column as wide as its header; the status and its meaning, which
-  // can be long, take the rest.
-  calls_->horizontalHeader()->setSectionResizeMode(
-      QHeaderView::ResizeToContents);
-  calls_->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
-  // Fitted to the rows in sight, not to thousands of rows made for it.
-  calls_->horizontalHeader()->setResizeContentsPrecision(0);
-  // Every row one line high: the view need not ask each row its height.
-  calls_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  calls_->setWordWrap(false);
-  connect(calls_->selectionModel(), &QItemSelectionModel::selectionChanged,
-          this, [this] { ShowSelected(); });
-  layout->addWidget(LabelFor(monitor::kCallsText, calls_, &column));
-  layout->addWidget(calls_, 3);
-  // The call the faults hold, under the calls it will join once answered.
-  held_call_ = new QLabel(&column);
-  held_call_->setObjectName(QStringLiteral("HeldCall"));
-  held_call_->setVisible(false);
-  layout->addWidget(held_call_);
-
-  details_ = FixedText(&column, "CallDetails");
-  layout->addWidget(new QLabel(FromUtf8(monitor::kDetailsText), &column));
-  layout->addWidget(details_, 2);
-
-  auto* buttons = new QHBoxLayout;
-  QPushButton* save = Button(panel::kSaveText, "SaveCalls", &column);
-  QPushButton* copy = Button(panel::kCopyText, "CopyCalls", &column);
-  QPushButton* clear = Button(panel::kClearText, "ClearCalls", &column);
-  connect(save, &QPushButton::clicked, this, [this] { Save(); });
-  connect(copy, &QPushButton::clicked, this, [this] { Copy(); });
-  connect(clear, &QPushButton::clicked, this, [this] { Clear(); });
-  buttons->addWidget(save);
-  buttons->addWidget(copy);
-  buttons->addWidget(clear);
-  buttons->addStretch(1);
-  layout->addLayout(buttons);
-
-  summary_ = FixedText(&column, "Summary");
-  layout->addWidget(new QLabel(FromUtf8(monitor::kSummaryText), &column));
-  layout->addWidget(summary_, 1);
-  UpdateSummary();
-}
-
-void MonitorWindow::CreateFaults(QWidget& column) {
-  auto* layout = new QVBoxLayout(&column);
-  layout->setContentsMargins(0, 0, 0, 0);
-
-  // The faults set now, by this monitor or by any program.
-  faults_now_ = new QLabel(&column);
-  faults_now_->setObjectName(QStringLiteral("FaultsNow"));
-  faults_now_->setWordWrap(true);
-  layout->addWidget(faults_now_);
-
-  auto* fail = new QGroupBox(FromUtf8(monitor::kFaultGroupText), &column);
-  auto* fail_form = new QFormLayout(fail);
-  // The column is narrow: a label that does not fit goes above its field.
-  fail_form->setRowWrapPolicy(QFormLayout::WrapLongRows);
-  fail_function_ = new QComboBox(fail);
-  fail_function_->setObjectName(QStringLiteral("FailFunction"));
-  for (const quabel::Function& function : quabel::kFunctions) {
-    fail_function_->addItem(FromUtf8(function.name));
+QWidget* MonitorWindow::Create(std::size_t row, QWidget& parent) {
+  using enum MonitorControlKind;
+  const monitor::MonitorControl& described = monitor::kMonitorControls.at(row);
+  const QString text = FromUtf8(described.text);
+  const auto act = [this, action = described.on_activate] {
+    monitor::Perform(action, *this);
+  };
+  QWidget* widget = nullptr;
+  switch (described.kind) {
+    case kLabel:
+      return new QLabel(text, &parent);
+    case kProcessList: {
+      auto* processes = new QComboBox(&parent);
+      processes->addItem(FromUtf8(monitor::kAllProcessesText), kAllProcesses);
+      connect(processes, &QComboBox::activated, this, act);
+      widget = processes;
+      break;
+    }
+    case kCallTable: {
+      auto* calls = new QTableView(&parent);
+      calls->setModel(model_);
+      calls->setSelectionBehavior(QAbstractItemView::SelectRows);
+      calls->setSelectionMode(QAbstractItemView::SingleSelection);
+      calls->setEditTriggers(QAbstractItemView::NoEditTriggers);
+      calls->verticalHeader()->setVisible(false);
+      // Each column as wide as its header; the status and its meaning,
+      // which can be long, take the rest.
+      calls->horizontalHeader()->setSectionResizeMode(
+          QHeaderView::ResizeToContents);
+      calls->horizontalHeader()->setSectionResizeMode(
+          static_cast<int>(monitor::kStatusColumn), QHeaderView::Stretch);
+      // Fitted to the rows in sight, not to thousands of rows made for it.
+      calls->horizontalHeader()->setResizeContentsPrecision(0);
+      // Every row one line high: the view need not ask each row its height.
+      calls->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+      calls->setWordWrap(false);
+      connect(calls->selectionModel(), &QItemSelectionModel::selectionChanged,
+              this, [this] { ShowSelected(); });
+      widget = calls;
+      break;
+    }
+    case kFixedText:
+      widget = FixedText(&parent);
+      break;
+    case kButton: {
+      auto* button = new QPushButton(text, &parent);
+      connect(button, &QPushButton::clicked, this, act);
+      widget = button;
+      break;
+    }
+    case kHostText: {
+      // The host's name on a line of its own, above its place: both may
+      // be copied, and the place changes on its own.
+      host_name_ = WrappedText(&parent);
+      host_name_->setObjectName(QStringLiteral("HostName"));
+      host_name_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+      auto* place = WrappedText(&parent);
+      place->setTextInteractionFlags(Qt::TextSelectableByMouse);
+      widget = place;
+      break;
+    }
+    case kStateText:
+      widget = WrappedText(&parent);
+      break;
+    case kHeldCall:
+      widget = new QLabel(&parent);
+      widget->setVisible(false);
+      break;
+    case kGroupBox:
+      widget = new QGroupBox(text, &parent);
+      break;
+    case kFunctionList: {
+      auto* functions = new QComboBox(&parent);
+      for (const quabel::Function& function : quabel::kFunctions) {
+        functions->addItem(FromUtf8(function.name));
+      }
+      widget = functions;
+      break;
+    }
+    case kNumber: {
+      QSpinBox* number = NumberBox(described.number, &parent);
+      // Set once typed (Enter or leaving the box), not at each digit.
+      if (described.on_activate != monitor::MonitorAction::kNone) {
+        connect(number, &QSpinBox::editingFinished, this, act);
+      }
+      widget = number;
+      break;
+    }
+    case kCheckBox: {
+      auto* check_box = new QCheckBox(text, &parent);
+      connect(check_box, &QCheckBox::toggled, this, act);
+      widget = check_box;
+      break;
+    }
+    case kCardDataEntry: {
+      auto* entry = new QLineEdit(&parent);
+      entry->setMaxLength(described.text_limit);
+      connect(entry, &QLineEdit::returnPressed, this, act);
+      widget = entry;
+      break;
+    }
   }
-  fail_status_ = new QSpinBox(fail);
-  fail_status_->setObjectName(QStringLiteral("FailStatus"));
-  fail_status_->setRange(-9999, 9999);
-  fail_status_->setValue(1);
-  QPushButton* set = Button(monitor::kSetFailNextText, "SetFailNext", fail);
-  connect(set, &QPushButton::clicked, this, [this] { SetFailNext(); });
-  fail_form->addRow(FromUtf8(monitor::kFailNextText), fail_function_);
-  fail_form->addRow(LabelFor(monitor::kFailStatusText, fail_status_, fail),
-                    fail_status_);
-  fail_form->addRow(set);
-  // The faults that hold calls: slow answers, and none at all until the
-  // box is cleared again.
-  slow_ms_ = new QSpinBox(fail);
-  slow_ms_->setObjectName(QStringLiteral("SlowMs"));
-  slow_ms_->setRange(0, 600000);
-  slow_ms_->setSingleStep(500);
-  slow_ms_->setSuffix(FromUtf8(monitor::kMillisecondsSuffix));
-  connect(slow_ms_, &QSpinBox::editingFinished, this, [this] { SetSlow(); });
-  fail_form->addRow(LabelFor(monitor::kSlowText, slow_ms_, fail), slow_ms_);
-  no_answer_ = new QCheckBox(FromUtf8(monitor::kNoAnswerText), fail);
-  no_answer_->setObjectName(QStringLiteral("NoAnswer"));
-  connect(no_answer_, &QCheckBox::toggled, this, [this] { SetNoAnswer(); });
-  fail_form->addRow(no_answer_);
-  layout->addWidget(fail);
-
-  auto* put = new QGroupBox(FromUtf8(monitor::kPutDataGroupText), &column);
-  auto* put_layout = new QVBoxLayout(put);
-  card_data_ = new QLineEdit(put);
-  card_data_->setObjectName(QStringLiteral("PutCardData"));
-  card_data_->setMaxLength(256);
-  QPushButton* lay = Button(monitor::kLayCardText, "LayCard", put);
-  connect(lay, &QPushButton::clicked, this, [this] { LayCard(); });
-  connect(card_data_, &QLineEdit::returnPressed, this, [this] { LayCard(); });
-  put_layout->addWidget(LabelFor(monitor::kPutDataText, card_data_, put));
-  put_layout->addWidget(card_data_);
-  put_layout->addWidget(lay);
-  layout->addWidget(put);
-
-  fault_result_ = new QLabel(&column);
-  fault_result_->setObjectName(QStringLiteral("FaultResult"));
-  fault_result_->setWordWrap(true);
-  layout->addWidget(fault_result_);
-  layout->addStretch(1);
+  widget->setObjectName(FromUtf8(described.name));
+  return widget;
 }
 
-void MonitorWindow::TakeCalls() {
-  if (const std::optional<desk::EncoderState> state = feed_.TakeState()) {
-    ShowState(*state);
+void MonitorWindow::LayOut(monitor::MonitorColumn column, QBoxLayout& layout) {
+  using enum MonitorControlKind;
+  layout.setContentsMargins(0, 0, 0, 0);
+  QBoxLayout* lines = &layout;  // the column's, or its group box's
+  QHBoxLayout* line = nullptr;  // controls that share a line
+  for (std::size_t row = 0; row < monitor::kMonitorControls.size(); ++row) {
+    const monitor::MonitorControl& described =
+        monitor::kMonitorControls.at(row);
+    if (described.column != column) continue;
+    QWidget* widget = widgets_.at(row);
+    const std::size_t named = monitor::NamedBy(row);
+    if (named != monitor::kNoMonitorRow) {
+      static_cast<QLabel*>(widget)->setBuddy(widgets_.at(named));
+    }
+    if (!described.framed) lines = &layout;
+    if (described.kind == kHostText) layout.addWidget(host_name_);
+    if (described.beside_previous) {
+      // A list takes what its line leaves; buttons keep to the left.
+      const bool stretches = described.kind == kProcessList;
+      line->addWidget(widget, stretches ? 1 : 0);
+      if (!monitor::SharesItsLine(row) && !stretches) line->addStretch(1);
+      continue;
+    }
+    if (monitor::SharesItsLine(row)) {
+      line = new QHBoxLayout;
+      line->addWidget(widget);
+      lines->addLayout(line);
+      continue;
+    }
+    lines->addWidget(widget, described.height_share);
+    if (described.kind == kGroupBox) lines = new QVBoxLayout(widget);
   }
-  AddCalls(feed_.TakeAll());
 }
+
+void MonitorWindow::TakeCalls() { monitor::TakeCalls(feed_, *this); }
 
 void MonitorWindow::AddCalls(std::vector<monitor::MonitoredCall> calls) {
   if (calls.empty()) return;
   model_->Add(std::move(calls));
   UpdateProcesses();
-  calls_->scrollToBottom();
+  At<QTableView>("Calls")->scrollToBottom();
   UpdateSummary();
   ShowFaults();
   if (on_calls_) on_calls_();
@@ -260,60 +272,64 @@ const monitor::CallHistory& MonitorWindow::history() const {
   return model_->history();
 }
 
-void MonitorWindow::ShowPlace(const QString& place) { place_->setText(place); }
+void MonitorWindow::ShowPlace(const QString& place) {
+  At<QLabel>("HostPlace")->setText(place);
+}
 
 void MonitorWindow::ShowFile(const std::string& name, const std::string& about,
                              std::vector<monitor::MonitoredCall> calls) {
   setWindowTitle(FromUtf8(monitor::kMonitorTitle) + QStringLiteral(" — ") +
                  FromUtf8(monitor::kFileTitleText) + Utf8(name));
-  findChild<QLabel*>(QStringLiteral("HostName"))
-      ->setText(FromUtf8(monitor::kFileText) + Utf8(name));
+  host_name_->setText(FromUtf8(monitor::kFileText) + Utf8(name));
   ShowPlace(Utf8(about));
-  // The fault column's boxes: no encoder stands behind a saved trace.
-  for (QGroupBox* box : findChildren<QGroupBox*>()) box->setEnabled(false);
+  // No encoder stands behind a saved trace: nothing to set faults on.
+  for (std::size_t row = 0; row < widgets_.size(); ++row) {
+    if (monitor::SetsTheEncoder(row)) widgets_.at(row)->setEnabled(false);
+  }
   AddCalls(std::move(calls));
 }
 
 void MonitorWindow::ShowFaults() {
-  if (!controls_) return;
-  const int slow = controls_->Slow();
-  const bool no_answer = controls_->NoAnswer();
-  const QSignalBlocker block_no_answer(no_answer_);
-  no_answer_->setChecked(no_answer);
-  if (!slow_ms_->hasFocus()) slow_ms_->setValue(slow);
+  if (controls_) ShowFaultSettings(controls_->Slow(), controls_->NoAnswer());
+}
+
+void MonitorWindow::ShowFaultSettings(int slow_ms, bool no_answer) {
+  auto* no_answer_box = At<QCheckBox>("NoAnswer");
+  const QSignalBlocker block_no_answer(no_answer_box);
+  no_answer_box->setChecked(no_answer);
+  // Not under the operator's hands while they type.
+  auto* slow = At<QSpinBox>("SlowMs");
+  if (!slow->hasFocus()) slow->setValue(slow_ms);
 }
 
 void MonitorWindow::ShowState(const desk::EncoderState& state) {
-  {
-    const QSignalBlocker block_no_answer(no_answer_);
-    no_answer_->setChecked(state.no_answer);
-  }
-  if (!slow_ms_->hasFocus()) slow_ms_->setValue(state.slow_ms);
-  faults_now_->setText(FromUtf8(monitor::FaultsText(state)));
-  held_call_->setVisible(state.held.has_value());
-  if (state.held) {
-    held_call_->setText(FromUtf8(monitor::HeldCallText(*state.held)));
-  }
+  ShowFaultSettings(state.slow_ms, state.no_answer);
+  At<QLabel>("FaultsNow")->setText(FromUtf8(monitor::FaultsText(state)));
+  auto* held = At<QLabel>("HeldCall");
+  held->setVisible(state.held.has_value());
+  if (state.held) held->setText(FromUtf8(monitor::HeldCallText(*state.held)));
   if (on_calls_) on_calls_();
 }
 
 void MonitorWindow::ShowCalls() {
   model_->SetFilter(Filter());
-  details_->clear();
-  calls_->scrollToBottom();
+  At<QPlainTextEdit>("CallDetails")->clear();
+  At<QTableView>("Calls")->scrollToBottom();
   UpdateSummary();
 }
 
 void MonitorWindow::ShowSelected() {
-  const QModelIndexList selected = calls_->selectionModel()->selectedRows();
+  const QModelIndexList selected =
+      At<QTableView>("Calls")->selectionModel()->selectedRows();
   const std::optional<monitor::MonitoredCall> call =
       selected.isEmpty() ? std::nullopt
                          : model_->CallAt(selected.front().row());
+  auto* details = At<QPlainTextEdit>("CallDetails");
   if (!call) {
-    details_->clear();
+    details->clear();
     return;
   }
-  details_->setPlainText(Utf8(monitor::CallAsText(*call)));
+  details->setPlainText(Utf8(monitor::CallAsText(*call)));
 }
 
 void MonitorWindow::UpdateProcesses() {
@@ -322,23 +338,26 @@ void MonitorWindow::UpdateProcesses() {
   for (; processes_shown_ < processes.size(); ++processes_shown_) {
     const monitor::CallHistory::Process& process =
         processes.at(processes_shown_);
-    processes_->addItem(
-        Utf8(monitor::ProcessText(process.pid, process.program)), process.pid);
+    At<QComboBox>("ProcessFilter")
+        ->addItem(Utf8(monitor::ProcessText(process.pid, process.program)),
+                  process.pid);
   }
 }
 
 monitor::CallFilter MonitorWindow::Filter() const {
-  const int pid = processes_->currentData().toInt();
+  const int pid = At<QComboBox>("ProcessFilter")->currentData().toInt();
   if (pid == kAllProcesses) return {};
   return {pid};
 }
 
 void MonitorWindow::UpdateSummary() {
-  summary_->setPlainText(
+  At<QPlainTextEdit>("Summary")->setPlainText(
       Utf8(monitor::SummaryText(history().Summary(model_->filter()))));
 }
 
-QString MonitorWindow::SummaryText() const { return summary_->toPlainText(); }
+QString MonitorWindow::SummaryText() const {
+  return At<QPlainTextEdit>("Summary")->toPlainText();
+}
 
 void MonitorWindow::Save() {
   const QString path = choose_save_path_();
@@ -350,7 +369,7 @@ void MonitorWindow::Save() {
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
       file.write(text.data(), static_cast<qint64>(text.size())) !=
           static_cast<qint64>(text.size())) {
-    fault_result_->setText(file.errorString());
+    At<QLabel>("FaultResult")->setText(file.errorString());
   }
 }
 
@@ -365,24 +384,30 @@ void MonitorWindow::Clear() {
 }
 
 void MonitorWindow::SetFailNext() {
-  const std::string function = fail_function_->currentText().toStdString();
-  const int status = fail_status_->value();
+  const std::string function =
+      At<QComboBox>("FailFunction")->currentText().toStdString();
+  const int status = At<QSpinBox>("FailStatus")->value();
   const int result = controls_->FailNext(function, status);
-  fault_result_->setText(FromUtf8(
-      monitor::ControlResultText(*controls_, "QuabelSim_FailNext", result)));
+  At<QLabel>("FaultResult")
+      ->setText(FromUtf8(monitor::ControlResultText(
+          *controls_, "QuabelSim_FailNext", result)));
 }
 
-void MonitorWindow::SetSlow() { controls_->SetSlow(slow_ms_->value()); }
+void MonitorWindow::SetSlow() {
+  controls_->SetSlow(At<QSpinBox>("SlowMs")->value());
+}
 
 void MonitorWindow::SetNoAnswer() {
-  controls_->SetNoAnswer(no_answer_->isChecked());
+  controls_->SetNoAnswer(At<QCheckBox>("NoAnswer")->isChecked());
 }
 
 void MonitorWindow::LayCard() {
-  const std::string data = card_data_->text().trimmed().toStdString();
+  const std::string data =
+      At<QLineEdit>("PutCardData")->text().trimmed().toStdString();
   const int result = controls_->PutData(data);
-  fault_result_->setText(FromUtf8(
-      monitor::ControlResultText(*controls_, "QuabelSim_PutData", result)));
+  At<QLabel>("FaultResult")
+      ->setText(FromUtf8(
+          monitor::ControlResultText(*controls_, "QuabelSim_PutData", result)));
   if (on_calls_) on_calls_();
 }
 

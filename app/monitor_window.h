@@ -8,10 +8,12 @@
 
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/call_table_model.h"
@@ -19,19 +21,15 @@
 #include "monitor/call_history.h"
 #include "monitor/call_summary.h"
 #include "monitor/monitor_feed.h"
+#include "monitor/monitor_form.h"
 #include "monitor/monitored_call.h"
 
-class QCheckBox;
-class QComboBox;
+class QBoxLayout;
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QSpinBox;
-class QTableView;
 
 namespace app {
 
-class MonitorWindow : public QWidget {
+class MonitorWindow : public QWidget, private monitor::MonitorActions {
   Q_OBJECT
 
  public:
@@ -64,7 +62,7 @@ class MonitorWindow : public QWidget {
   QString SummaryText() const;
 
   // Shows `calls` after those shown, as if the feed had handed them over.
-  void AddCalls(std::vector<monitor::MonitoredCall> calls);
+  void AddCalls(std::vector<monitor::MonitoredCall> calls) override;
 
   // Takes what waits in the feed into the table. Invokable by name, so
   // the host's thread can queue it.
@@ -74,44 +72,45 @@ class MonitorWindow : public QWidget {
   Q_INVOKABLE void ShowPlace(const QString& place);
 
  private:
-  void CreateTrace(QWidget& column);
-  void CreateFaults(QWidget& column);
-  void ShowCalls();  // the table again, as the filter says
+  // The control named `name` in monitor::kMonitorControls, as what it is.
+  template <typename Widget>
+  Widget* At(std::string_view name) const {
+    return static_cast<Widget*>(widgets_.at(monitor::MonitorRow(name)));
+  }
+  // Makes the control of row `row` in `parent`.
+  QWidget* Create(std::size_t row, QWidget& parent);
+  // Sets the controls of `column` in `layout`, each line and frame as
+  // described.
+  void LayOut(monitor::MonitorColumn column, QBoxLayout& layout);
   void ShowSelected();
   void UpdateProcesses();
   void UpdateSummary();
   monitor::CallFilter Filter() const;
-  void Save();
-  void Copy();
-  void Clear();
-  void SetFailNext();
-  void SetSlow();
-  void SetNoAnswer();
   // The faults as the encoder has them now: another program may set them.
   void ShowFaults();
-  // The faults as the host says they are now, and the call they hold.
-  void ShowState(const desk::EncoderState& state);
-  void LayCard();
+  void ShowFaultSettings(int slow_ms, bool no_answer);
+
+  // What the controls do.
+  void ShowState(const desk::EncoderState& state) override;
+  void ShowCalls() override;
+  void Save() override;
+  void Copy() override;
+  void Clear() override;
+  void SetFailNext() override;
+  void SetSlow() override;
+  void SetNoAnswer() override;
+  void LayCard() override;
 
   std::optional<cardlib::SimulatorControls> controls_;
-  QLabel* place_ = nullptr;
   monitor::MonitorFeed& feed_;
   CallTableModel* model_ = nullptr;
   std::size_t processes_shown_ = 0;  // of the history's processes
   std::function<void()> on_calls_;
   std::function<QString()> choose_save_path_;
-  QComboBox* processes_ = nullptr;
-  QTableView* calls_ = nullptr;
-  QPlainTextEdit* details_ = nullptr;
-  QPlainTextEdit* summary_ = nullptr;
-  QComboBox* fail_function_ = nullptr;
-  QSpinBox* fail_status_ = nullptr;
-  QSpinBox* slow_ms_ = nullptr;
-  QCheckBox* no_answer_ = nullptr;
-  QLineEdit* card_data_ = nullptr;
-  QLabel* fault_result_ = nullptr;
-  QLabel* faults_now_ = nullptr;
-  QLabel* held_call_ = nullptr;
+  // By row of monitor::kMonitorControls.
+  std::array<QWidget*, monitor::kMonitorControls.size()> widgets_{};
+  // Above the host's place, the host's name (or the saved trace's).
+  QLabel* host_name_ = nullptr;
 };
 
 }  // namespace app

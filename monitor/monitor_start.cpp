@@ -24,6 +24,22 @@ StartDecision Tell(std::string text) {
 
 }  // namespace
 
+int CarryOut(const StartDecision& decision, const StartWays& ways) {
+  switch (decision.action) {
+    case StartDecision::Action::kTell:
+      ways.tell(decision.text);
+      return 0;
+    case StartDecision::Action::kRefuse:
+      ways.refuse(decision.text);
+      return decision.status;
+    case StartDecision::Action::kOpen:
+      return ways.open(decision.path);
+    case StartDecision::Action::kHost:
+      break;
+  }
+  return ways.host(decision.host_name);
+}
+
 StartDecision DecideStart(const std::vector<std::string>& arguments,
                           const char* quabel_encoder) {
   for (const std::string& argument : arguments) {

@@ -5,6 +5,7 @@
 #ifndef MONITOR_MONITOR_START_H_
 #define MONITOR_MONITOR_START_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,18 @@ struct StartDecision {
 // to it.
 StartDecision DecideStart(const std::vector<std::string>& arguments,
                           const char* quabel_encoder);
+
+// How a front end carries a start out, its own way.
+struct StartWays {
+  std::function<void(const std::string& text)> tell;    // help, version
+  std::function<void(const std::string& text)> refuse;  // a mistake
+  // Each returns the exit status once its window is closed.
+  std::function<int(const std::string& path)> open;
+  std::function<int(const std::string& host_name)> host;
+};
+
+// Carries `decision` out the front end's `ways`; returns the exit status.
+int CarryOut(const StartDecision& decision, const StartWays& ways);
 
 // The usage line and what the monitor does.
 std::string MonitorUsage();

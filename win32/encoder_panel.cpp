@@ -264,13 +264,7 @@ void EncoderPanel::CreateControls() {
     }
   }
 
-  HDC dc = GetDC(handle_);
-  HGDIOBJ old = SelectObject(dc, font_);
-  TEXTMETRICW text{};
-  GetTextMetricsW(dc, &text);
-  SelectObject(dc, old);
-  ReleaseDC(handle_, dc);
-  line_height_ = text.tmHeight;
+  line_height_ = FontMetrics(handle_, font_).tmHeight;
   if (controls_) RefreshSimulator();
 }
 

@@ -170,19 +170,17 @@ int RunMonitor(const std::vector<std::string>& arguments,
       arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end());
   const monitor::StartDecision decision =
       monitor::DecideStart(given, std::getenv("QUABEL_ENCODER"));
-  switch (decision.action) {
-    case monitor::StartDecision::Action::kTell:
-      Tell(decision.text, monitor::kMonitorTitle);
-      return 0;
-    case monitor::StartDecision::Action::kRefuse:
-      Refuse(decision.text);
-      return decision.status;
-    case monitor::StartDecision::Action::kOpen:
-      return ShowFile(decision.path, when_shown);
-    case monitor::StartDecision::Action::kHost:
-      break;
-  }
-  return HostAndShow(decision.host_name, when_shown);
+  return monitor::CarryOut(
+      decision,
+      {.tell =
+           [](const std::string& text) { Tell(text, monitor::kMonitorTitle); },
+       .refuse = Refuse,
+       .open =
+           [&](const std::string& path) { return ShowFile(path, when_shown); },
+       .host =
+           [&](const std::string& host_name) {
+             return HostAndShow(host_name, when_shown);
+           }});
 }
 
 }  // namespace win32

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -22,13 +23,14 @@
 #include "cardlib/simulator_controls.h"
 #include "monitor/call_history.h"
 #include "monitor/monitor_feed.h"
+#include "monitor/monitor_form.h"
 #include "monitor/monitored_call.h"
 #include "monitor/trace_rows.h"
 #include "win32/encoder_panel.h"
 
 namespace win32 {
 
-class MonitorWindow {
+class MonitorWindow : private monitor::MonitorActions {
  public:
   // Shows what `feed` hands over, and sets faults through `controls`. The
   // host must stop reporting into `feed` before the window goes: its
@@ -40,15 +42,13 @@ class MonitorWindow {
                 std::optional<cardlib::SimulatorControls> controls,
                 const std::string& host_name, const std::string& host_place,
                 HWND owner = nullptr);
-  ~MonitorWindow();
+  ~MonitorWindow() override;
   MonitorWindow(const MonitorWindow&) = delete;
   MonitorWindow& operator=(const MonitorWindow&) = delete;
 
   HWND Handle() const { return handle_; }
-  // The control of that name: "ProcessFilter", "Calls", "CallDetails",
-  // "Summary", "SaveCalls", "CopyCalls", "ClearCalls", "FailFunction",
-  // "FailStatus", "SetFailNext", "SlowMs", "NoAnswer", "PutCardData",
-  // "LayCard", "FaultResult", "HostPlace"; nullptr for another name.
+  // The control of that name in monitor::kMonitorControls ("Calls",
+  // "SlowMs", "HostPlace", ...); nullptr for another name.
   HWND Control(std::string_view name) const;
 
   // Called after new calls were shown, and after a card was laid: the
@@ -92,29 +92,39 @@ class MonitorWindow {
   // message that calls it.
   void TakeCalls();
   // Shows `calls` after those shown, as if the feed had handed them over.
-  void AddCalls(std::vector<monitor::MonitoredCall> calls);
+  void AddCalls(std::vector<monitor::MonitoredCall> calls) override;
   // Says where programs reach the host now, in place of `host_place`; from
   // any thread (a watch's says so when the host it watches comes or goes).
   void PostPlace(std::string host_place);
 
  private:
+  // What row `row` of monitor::kMonitorControls made: its control, and a
+  // number's arrows and suffix beside it.
+  struct Made {
+    HWND control = nullptr;
+    HWND spin = nullptr;
+    HWND suffix = nullptr;
+  };
+
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
   HWND Add(const wchar_t* window_class, std::string_view text, DWORD style,
-           DWORD ex_style = 0, std::string_view name = {});
-  HWND AddSpin(HWND buddy, int lowest, int highest, int value);
-  void CreateTrace();
-  void CreateFaults(const std::string& host_text);
+           DWORD ex_style = 0);
+  // Makes the control of row `row`, with what goes beside it.
+  Made Create(std::size_t row, const std::string& host_text);
   void LayOut();
-  // The narrowest the window's client area may be: both columns whole.
-  int MinimumClientWidth() const;
-  int LayOutFaults(int left, int width);
+  monitor::MonitorMetrics Metrics() const;
+  const Made& MadeOf(std::string_view name) const {
+    return made_.at(monitor::MonitorRow(name));
+  }
+  // The row whose control, arrows or suffix `control` is, or
+  // monitor::kNoMonitorRow.
+  std::size_t RowOf(HWND control) const;
   // `control`'s text in the window's face: on one line for a width of 0,
   // else broken into lines of at most `width`.
   SIZE TextSize(HWND control, int width) const;
   void OnCommand(HWND control, WORD code);
   void OnNotify(const NMHDR& header, LPARAM lparam);
 
-  void ShowCalls();  // the table again, as the filter says
   // As many rows as the filter shows, the newest in sight.
   void ShowRowCount();
   // The columns widened for a row's texts.
@@ -126,18 +136,21 @@ class MonitorWindow {
   void UpdateProcesses();
   void UpdateSummary();
   monitor::CallFilter Filter() const;
-  void Save();
-  void Copy();
-  void Clear();
-  void SetFailNext();
-  void SetSlow();
-  void SetNoAnswer();
   // The faults as the encoder has them now: another program may set them.
   void ShowFaults();
-  // The faults as the host says they are now, and the call they hold.
-  void ShowState(const desk::EncoderState& state);
-  void LayCard();
+  void ShowFaultSettings(int slow_ms, bool no_answer);
   void ShowResult(std::string_view text);
+
+  // What the controls do.
+  void ShowState(const desk::EncoderState& state) override;
+  void ShowCalls() override;
+  void Save() override;
+  void Copy() override;
+  void Clear() override;
+  void SetFailNext() override;
+  void SetSlow() override;
+  void SetNoAnswer() override;
+  void LayCard() override;
 
   monitor::MonitorFeed& feed_;
   std::optional<cardlib::SimulatorControls> controls_;
@@ -151,46 +164,17 @@ class MonitorWindow {
   std::function<void()> on_calls_;
   std::function<void()> on_closed_;
   std::function<std::wstring()> choose_save_path_;
-  std::vector<std::pair<std::string_view, HWND>> named_;
   int controls_made_ = 0;
   HWND handle_ = nullptr;
   HFONT font_ = nullptr;
   HFONT trace_font_ = nullptr;
   int line_height_ = 0;
   int char_width_ = 0;
-  // The trace's column, top to bottom.
-  HWND process_label_ = nullptr;
-  HWND processes_ = nullptr;
-  HWND calls_label_ = nullptr;
-  HWND calls_ = nullptr;
-  HWND details_label_ = nullptr;
-  HWND details_ = nullptr;
-  std::vector<HWND> buttons_;  // Save, Copy, Clear
-  HWND summary_label_ = nullptr;
-  HWND summary_ = nullptr;
-  // The encoder's column, top to bottom; each label or box in `faults_`
-  // stacked in this order.
-  HWND host_place_ = nullptr;
+  // By row of monitor::kMonitorControls.
+  std::array<Made, monitor::kMonitorControls.size()> made_{};
   std::string host_text_;  // above the place: the host's name
   std::mutex place_mutex_;
   std::string posted_place_;  // the newest place posted, under the mutex
-  HWND faults_now_ = nullptr;
-  HWND held_call_ = nullptr;
-  HWND fault_group_ = nullptr;
-  HWND fail_function_ = nullptr;
-  HWND fail_status_ = nullptr;
-  HWND fail_status_spin_ = nullptr;
-  HWND set_fail_next_ = nullptr;
-  HWND slow_ms_ = nullptr;
-  HWND slow_spin_ = nullptr;
-  HWND ms_suffix_ = nullptr;
-  HWND no_answer_ = nullptr;
-  HWND put_group_ = nullptr;
-  HWND card_data_ = nullptr;
-  HWND lay_card_ = nullptr;
-  HWND fault_result_ = nullptr;
-  std::vector<HWND> fault_labels_;  // function, status, slow
-  HWND card_data_label_ = nullptr;
 };
 
 }  // namespace win32

@@ -80,6 +80,16 @@ HFONT CreateMessageFont() {
   return CreateFontIndirectW(&font);
 }
 
+TEXTMETRICW FontMetrics(HWND window, HFONT font) {
+  HDC dc = GetDC(window);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  return metrics;
+}
+
 HFONT CreateTraceFont() {
   LOGFONTW fixed{};
   fixed.lfHeight = -panel::kTraceFontHeight;  // character height

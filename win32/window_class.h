@@ -52,6 +52,9 @@ HFONT CreateMessageFont();
 // Chinese system face has half-width Latin letters); the caller deletes it.
 HFONT CreateTraceFont();
 
+// How `font` measures as `window` draws it.
+TEXTMETRICW FontMetrics(HWND window, HFONT font);
+
 // Paints every window of this thread that waits to be painted, and answers
 // what other threads send meanwhile; clicks, keys and posted messages stay
 // in the queue for the message loop.

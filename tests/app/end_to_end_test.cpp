@@ -17,7 +17,6 @@
 #include <memory>
 
 #include "app/encoder_panel.h"
-#include "app/fonts.h"
 #include "app/main_window.h"
 #include "app/qt_platform.h"
 #include "cardlib/card_calls.h"
@@ -26,6 +25,7 @@
 #include "platform/date_time.h"
 #include "platform/local_clock.h"
 #include "tests/app/modal_answer.h"
+#include "tests/app/real_start.h"
 
 namespace {
 
@@ -37,13 +37,8 @@ class EndToEndTest : public QObject {
 
  private slots:
   void initTestCase() {
-    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    app::InstallFontSubstitutes();
-    QApplication::setStyle(QStringLiteral("Windows"));
-
-    loaded_ = cardlib::LoadCardLibrary(QUABEL_LIBRARY_PATH);
-    QVERIFY2(loaded_.library != nullptr,
-             loaded_.error ? loaded_.error->Message().c_str() : "");
+    StartAsTheProgram(QUABEL_LIBRARY_PATH, loaded_);
+    if (QTest::currentTestFailed()) return;
     const auto controls = cardlib::SimulatorControls::Of(*loaded_.library);
     QVERIFY(controls.has_value());
     controls->Reset();

@@ -22,7 +22,6 @@
 #include <optional>
 
 #include "app/encoder_panel.h"
-#include "app/fonts.h"
 #include "app/main_window.h"
 #include "app/qt_call_runner.h"
 #include "cardlib/card_calls.h"
@@ -30,6 +29,7 @@
 #include "cardlib/simulator_controls.h"
 #include "platform/local_clock.h"
 #include "tests/app/modal_answer.h"
+#include "tests/app/real_start.h"
 
 namespace {
 
@@ -56,11 +56,8 @@ class SlowEncoderTest : public QObject {
 
  private slots:
   void initTestCase() {
-    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    app::InstallFontSubstitutes();
-    QApplication::setStyle(QStringLiteral("Windows"));
-    loaded_ = cardlib::LoadCardLibrary(QUABEL_LIBRARY_PATH);
-    QVERIFY(loaded_.library != nullptr);
+    StartAsTheProgram(QUABEL_LIBRARY_PATH, loaded_);
+    if (QTest::currentTestFailed()) return;
     controls_ = cardlib::SimulatorControls::Find(
         [this](const char* name) { return loaded_.library->FindSymbol(name); });
     QVERIFY(controls_.has_value());

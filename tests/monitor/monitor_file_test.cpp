@@ -13,22 +13,12 @@
 #include "app/monitor_program.h"
 #include "app/monitor_window.h"
 #include "monitor/monitor_start.h"
+#include "tests/fixtures/saved_trace.h"
 
 namespace {
 
 // A spied call, a control the monitor leaves out, a call of quabel --json.
-constexpr const char* kTrace =
-    R"({"seq":1,"pid":41,"tid":42,"program":"front_desk",)"
-    R"("start":"2026-12-15T09:15:42.007","library":"/opt/maker/libQuabel.so",)"
-    R"("forwarded":true,"function":"GetDLLVersion","args":{},"called":true,)"
-    R"("status":0,"meaning":"Success","outputs":{"version":{"text":"V1",)"
-    R"("hex":"5631","terminated":true,"overran":false}},"ms":0.5,"dropped":0})"
-    "\n"
-    R"({"sim":"cards","cards":[]})"
-    "\n"
-    R"({"function":"Buzzer","args":{"port":1,"duration":50},"called":true,)"
-    R"("status":-3,"meaning":null,"outputs":{},"ms":1.25})"
-    "\n";
+const std::string kTrace = fakes::SavedTrace("/opt/maker/libQuabel.so", "\n");
 
 struct Shown {
   bool shown = false;

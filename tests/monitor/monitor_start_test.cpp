@@ -134,5 +134,41 @@ TEST(DecideStartTest, ANonSimulatedLibraryIsNamed) {
             "hosts the simulated encoder only");
 }
 
+// Each decision goes to its one way, with what it decided; the status is
+// the way's, or the refusal's, or 0 after telling.
+TEST(CarryOutTest, EachDecisionTakesItsOneWay) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* encoder;
+    const char* way;  // and what it was given
+    int status;
+  } cases[] = {
+      {{"--version"}, nullptr, "tell", 0},
+      {{"--bogus"}, nullptr, "refuse", kUsageStatus},
+      {{"--open", "day.jsonl"}, nullptr, "open day.jsonl", 7},
+      {{}, "front-desk", "host front-desk", 9},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> taken;
+    const StartWays ways{
+        .tell = [&](const std::string&) { taken.emplace_back("tell"); },
+        .refuse = [&](const std::string&) { taken.emplace_back("refuse"); },
+        .open =
+            [&](const std::string& path) {
+              taken.push_back("open " + path);
+              return 7;
+            },
+        .host =
+            [&](const std::string& host_name) {
+              taken.push_back("host " + host_name);
+              return 9;
+            },
+    };
+    EXPECT_EQ(CarryOut(DecideStart(c.arguments, c.encoder), ways), c.status)
+        << c.way;
+    EXPECT_EQ(taken, std::vector<std::string>{c.way});
+  }
+}
+
 }  // namespace
 }  // namespace monitor

@@ -26,6 +26,7 @@
 #include "tests/fixtures/fake_card_library.h"
 #include "tests/fixtures/recording_ui.h"
 #include "tests/fixtures/scratch_folder.h"
+#include "tests/win32/quabel_dll_test.h"
 #include "tests/win32/screen_capture.h"
 #include "win32/main_window.h"
 
@@ -93,17 +94,8 @@ class Tee : public cardlib::CallObserver {
   cardlib::CallObserver& next_;
 };
 
-class Win32EncoderPanelTest : public ::testing::Test {
+class Win32EncoderPanelTest : public tests::QuabelDllTest {
  protected:
-  static void SetUpTestSuite() {
-    // Beside this program, as the program finds it.
-    loaded_ = new cardlib::LoadResult(cardlib::LoadCardLibrary());
-  }
-  static void TearDownTestSuite() {
-    delete loaded_;
-    loaded_ = nullptr;
-  }
-
   ~Win32EncoderPanelTest() override {
     window_.reset();
     panel_.reset();
@@ -112,12 +104,10 @@ class Win32EncoderPanelTest : public ::testing::Test {
 
   // As the program assembles them, with the test's report boxes.
   void BuildOnSimulator() {
-    ASSERT_NE(loaded_->library, nullptr) << "Quabel.DLL beside the test";
-    const cardlib::LoadedLibrary& bound = *loaded_->library;
     // Back to the start before the panel reads the deck.
-    const auto controls = cardlib::SimulatorControls::Of(bound);
-    ASSERT_TRUE(controls.has_value());
-    controls->Reset();
+    std::optional<cardlib::SimulatorControls> controls;
+    ASSERT_NO_FATAL_FAILURE(ResetSimulator(controls));
+    const cardlib::LoadedLibrary& bound = *loaded_->library;
     library_ = std::make_unique<cardlib::CardLibrary>(bound.table());
     Build([&bound](const char* name) { return bound.FindSymbol(name); });
     ASSERT_TRUE(controls_.has_value());
@@ -168,7 +158,6 @@ class Win32EncoderPanelTest : public ::testing::Test {
     log_.reports.clear();
   }
 
-  static cardlib::LoadResult* loaded_;
   fakes::FixedClock clock_{kNow};
   fakes::EventLog log_;
   fakes::RecordingReportBox reports_{log_};
@@ -179,8 +168,6 @@ class Win32EncoderPanelTest : public ::testing::Test {
   std::unique_ptr<win32::EncoderPanel> panel_;
   std::unique_ptr<TForm1> window_;
 };
-
-cardlib::LoadResult* Win32EncoderPanelTest::loaded_ = nullptr;
 
 TEST_F(Win32EncoderPanelTest, WalkShowsEveryCallAsTheFormatterWritesIt) {
   BuildOnSimulator();

@@ -19,6 +19,7 @@
 #include "tests/fixtures/fake_card_library.h"
 #include "tests/fixtures/recording_ui.h"
 #include "tests/win32/class_name.h"
+#include "tests/win32/quabel_dll_test.h"
 #include "win32/wide.h"
 #include "win32/window_class.h"
 
@@ -69,14 +70,9 @@ class Win32MainWindowTest : public ::testing::Test {
   }
 
   HWND Control(std::string_view name) const {
-    HWND control = window_->Control(name);
-    EXPECT_NE(control, nullptr) << name;
-    return control;
+    return tests::NamedControl(*window_, name);
   }
-
-  void Click(std::string_view name) {
-    SendMessageW(Control(name), BM_CLICK, 0, 0);
-  }
+  void Click(std::string_view name) { tests::Press(Control(name)); }
 
   fakes::FakeCardLibrary fake_;
   cardlib::CardLibrary library_{fake_.table()};

@@ -15,35 +15,18 @@
 #include <vector>
 
 #include "platform/wide_text.h"
+#include "tests/fixtures/saved_trace.h"
+#include "tests/win32/quabel_dll_test.h"
 #include "win32/monitor_window.h"
 #include "win32/wide.h"
 
 namespace {
 
 // A spied call, a control the monitor leaves out, a call of quabel --json.
-constexpr const char* kTrace =
-    R"({"seq":1,"pid":41,"tid":42,"program":"front_desk",)"
-    R"("start":"2026-12-15T09:15:42.007","library":"C:\\Hotel\\Quabel.real.DLL",)"
-    R"("forwarded":true,"function":"GetDLLVersion","args":{},"called":true,)"
-    R"("status":0,"meaning":"Success","outputs":{"version":{"text":"V1",)"
-    R"("hex":"5631","terminated":true,"overran":false}},"ms":0.5,"dropped":0})"
-    "\r\n"
-    R"({"sim":"cards","cards":[]})"
-    "\r\n"
-    R"({"function":"Buzzer","args":{"port":1,"duration":50},"called":true,)"
-    R"("status":-3,"meaning":null,"outputs":{},"ms":1.25})"
-    "\r\n";
+const std::string kTrace =
+    fakes::SavedTrace(R"(C:\\Hotel\\Quabel.real.DLL)", "\r\n");
 
-std::string CellText(HWND table, int row, int column) {
-  std::array<wchar_t, 512> text{};
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = text.data();
-  item.cchTextMax = static_cast<int>(text.size());
-  SendMessageW(table, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
-               reinterpret_cast<LPARAM>(&item));
-  return platform::Utf8FromWide(text.data());
-}
+using tests::CellText;
 
 TEST(Win32MonitorFileTest, ShowsTheTracesCallsWithTheFaultsDisabled) {
   const std::filesystem::path folder =

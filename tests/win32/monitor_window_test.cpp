@@ -33,6 +33,7 @@
 #include "monitor/monitor_texts.h"
 #include "platform/local_clock.h"
 #include "platform/wide_text.h"
+#include "tests/win32/quabel_dll_test.h"
 #include "tests/win32/screen_capture.h"
 #include "win32/encoder_panel.h"
 #include "win32/wide.h"
@@ -67,16 +68,7 @@ int RowCount(HWND table) {
   return static_cast<int>(SendMessageW(table, LVM_GETITEMCOUNT, 0, 0));
 }
 
-std::string CellText(HWND table, int row, int column) {
-  std::array<wchar_t, 512> text{};
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = text.data();
-  item.cchTextMax = static_cast<int>(text.size());
-  SendMessageW(table, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
-               reinterpret_cast<LPARAM>(&item));
-  return platform::Utf8FromWide(text.data());
-}
+using tests::CellText;
 
 std::vector<std::string> ChoiceTexts(HWND choice) {
   std::vector<std::string> texts;
@@ -119,25 +111,17 @@ desk::ServedCall Served(const Call& call) {
   return served;
 }
 
-class Win32MonitorWindowTest : public ::testing::Test {
+class Win32MonitorWindowTest : public tests::QuabelDllTest {
  protected:
   static void SetUpTestSuite() {
     // The test's own encoder: never a desk's host that happens to run.
     _putenv_s("QUABEL_ENCODER", "private");
     SetEnvironmentVariableW(L"QUABEL_ENCODER", L"private");
-    // Beside this program, as the program finds it.
-    loaded_ = new cardlib::LoadResult(cardlib::LoadCardLibrary());
-  }
-  static void TearDownTestSuite() {
-    delete loaded_;
-    loaded_ = nullptr;
+    QuabelDllTest::SetUpTestSuite();
   }
 
   void SetUp() override {
-    ASSERT_NE(loaded_->library, nullptr) << "Quabel.DLL beside the test";
-    controls_ = cardlib::SimulatorControls::Of(*loaded_->library);
-    ASSERT_TRUE(controls_.has_value());
-    controls_->Reset();
+    ASSERT_NO_FATAL_FAILURE(ResetSimulator(controls_));
     window_ = std::make_unique<win32::MonitorWindow>(feed_, *controls_, "desk",
                                                      "\\\\.\\pipe\\test-place");
     window_->SetOnCalls([this] { ++on_calls_; });
@@ -160,14 +144,9 @@ class Win32MonitorWindowTest : public ::testing::Test {
   }
 
   HWND Control(std::string_view name) const {
-    HWND control = window_->Control(name);
-    EXPECT_NE(control, nullptr) << name;
-    return control;
+    return tests::NamedControl(*window_, name);
   }
-
-  void Click(std::string_view name) {
-    SendMessageW(Control(name), BM_CLICK, 0, 0);
-  }
+  void Click(std::string_view name) { tests::Press(Control(name)); }
 
   void Choose(std::string_view name, int row) {
     HWND choice = Control(name);
@@ -207,15 +186,12 @@ class Win32MonitorWindowTest : public ::testing::Test {
     return pids;
   }
 
-  static cardlib::LoadResult* loaded_;
   monitor::MonitorFeed feed_;
   std::optional<cardlib::SimulatorControls> controls_;
   std::unique_ptr<win32::MonitorWindow> window_;
   int on_calls_ = 0;
   std::filesystem::path folder_;
 };
-
-cardlib::LoadResult* Win32MonitorWindowTest::loaded_ = nullptr;
 
 constexpr Call kDesk{4242, "my_desk", "GuestCard", 0};
 constexpr Call kQuabelFails{4343, "quabel", "ReadCard",

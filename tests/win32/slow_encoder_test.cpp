@@ -27,6 +27,7 @@
 #include "platform/wide_text.h"
 #include "tests/fixtures/recording_observer.h"
 #include "tests/fixtures/recording_ui.h"
+#include "tests/win32/quabel_dll_test.h"
 #include "tests/win32/screen_capture.h"
 #include "win32/call_runner.h"
 #include "win32/encoder_panel.h"
@@ -124,23 +125,11 @@ std::optional<int> NotedSeconds(const std::wstring& note) {
   return seconds;
 }
 
-class Win32SlowEncoderTest : public ::testing::Test {
+class Win32SlowEncoderTest : public tests::QuabelDllTest {
  protected:
-  static void SetUpTestSuite() {
-    loaded_ = new cardlib::LoadResult(cardlib::LoadCardLibrary());
-  }
-  static void TearDownTestSuite() {
-    delete loaded_;
-    loaded_ = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_NE(loaded_->library, nullptr) << "Quabel.DLL beside the test";
+    ASSERT_NO_FATAL_FAILURE(ResetSimulator(controls_));
     const cardlib::LoadedLibrary& bound = *loaded_->library;
-    controls_ = cardlib::SimulatorControls::Find(
-        [&bound](const char* name) { return bound.FindSymbol(name); });
-    ASSERT_TRUE(controls_.has_value());
-    controls_->Reset();
     library_ = std::make_unique<cardlib::CardLibrary>(bound.table());
     window_ = std::make_unique<TForm1>(*library_, clock_, reports_, nullptr);
     runner_ = std::make_unique<win32::Win32CallRunner>(window_->Handle());
@@ -191,7 +180,6 @@ class Win32SlowEncoderTest : public ::testing::Test {
     return count;
   }
 
-  static inline cardlib::LoadResult* loaded_ = nullptr;
   std::optional<cardlib::SimulatorControls> controls_;
   platform::LocalClock clock_;
   fakes::EventLog log_;
