@@ -117,7 +117,11 @@ void MonitorWindow::CreateTrace(QWidget& column) {
   processes_ = new QComboBox(&column);
   processes_->setObjectName(QStringLiteral("ProcessFilter"));
   processes_->addItem(FromUtf8(monitor::kAllProcessesText), kAllProcesses);
-  connect(processes_, &QComboBox::activated, this, [this] { ShowCalls(); });
+  connect(processes_, &QComboBox::activated, this, [this](int row) {
+    process_choices_.Choose(static_cast<std::size_t>(row));
+    UpdateProcesses();
+    ShowCalls();
+  });
   auto* filter_row = new QHBoxLayout;
   filter_row->addWidget(
       LabelFor(monitor::kProcessFilterText, processes_, &column));
@@ -125,6 +129,7 @@ void MonitorWindow::CreateTrace(QWidget& column) {
   layout->addLayout(filter_row);
 
   model_ = new CallTableModel(monitor::kCallLimit, this);
+  model_->WatchProcesses(&process_choices_);
   calls_ = new QTableView(&column);
   calls_->setObjectName(QStringLiteral("Calls"));
   calls_->setModel(model_);
@@ -317,20 +322,20 @@ void MonitorWindow::ShowSelected() {
 }
 
 void MonitorWindow::UpdateProcesses() {
-  // Only those that came since: the history knows each process once.
-  const auto& processes = history().Processes();
-  for (; processes_shown_ < processes.size(); ++processes_shown_) {
-    const monitor::CallHistory::Process& process =
-        processes.at(processes_shown_);
-    processes_->addItem(
-        Utf8(monitor::ProcessText(process.pid, process.program)), process.pid);
+  // Only the rows that changed since.
+  for (const monitor::ProcessChoices::Edit& edit :
+       process_choices_.TakeEdits()) {
+    if (edit.kind == monitor::ProcessChoices::Edit::Kind::kRemove) {
+      processes_->removeItem(static_cast<int>(edit.row));
+    } else {
+      processes_->addItem(Utf8(edit.text), edit.pid);
+    }
   }
+  processes_->setCurrentIndex(static_cast<int>(process_choices_.chosen_row()));
 }
 
 monitor::CallFilter MonitorWindow::Filter() const {
-  const int pid = processes_->currentData().toInt();
-  if (pid == kAllProcesses) return {};
-  return {pid};
+  return process_choices_.filter();
 }
 
 void MonitorWindow::UpdateSummary() {
@@ -361,6 +366,7 @@ void MonitorWindow::Copy() {
 
 void MonitorWindow::Clear() {
   model_->Clear();
+  UpdateProcesses();
   ShowCalls();
 }
 

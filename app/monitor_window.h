@@ -20,6 +20,7 @@
 #include "monitor/call_summary.h"
 #include "monitor/monitor_feed.h"
 #include "monitor/monitored_call.h"
+#include "monitor/process_choices.h"
 
 class QCheckBox;
 class QComboBox;
@@ -97,7 +98,7 @@ class MonitorWindow : public QWidget {
   QLabel* place_ = nullptr;
   monitor::MonitorFeed& feed_;
   CallTableModel* model_ = nullptr;
-  std::size_t processes_shown_ = 0;  // of the history's processes
+  monitor::ProcessChoices process_choices_;  // the process filter's rows
   std::function<void()> on_calls_;
   std::function<QString()> choose_save_path_;
   QComboBox* processes_ = nullptr;

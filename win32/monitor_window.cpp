@@ -70,6 +70,7 @@ MonitorWindow::MonitorWindow(monitor::MonitorFeed& feed,
                              const std::string& host_name,
                              const std::string& host_place, HWND owner)
     : feed_(feed), controls_(controls) {
+  history_.WatchProcesses(&process_choices_);
   RegisterFaceWindowClass(
       kWindowClass,
       &ObjectWindowProc<MonitorWindow, &MonitorWindow::HandleMessage>);
@@ -575,27 +576,24 @@ void MonitorWindow::ShowSelected() {
 }
 
 void MonitorWindow::UpdateProcesses() {
-  // Only those that came since: the history knows each process once.
-  const auto& processes = history_.Processes();
-  for (; processes_shown_ < processes.size(); ++processes_shown_) {
-    const monitor::CallHistory::Process& process =
-        processes.at(processes_shown_);
-    const std::wstring text =
-        Widen(monitor::ProcessText(process.pid, process.program));
+  // Only the rows that changed since.
+  for (const monitor::ProcessChoices::Edit& edit :
+       process_choices_.TakeEdits()) {
+    if (edit.kind == monitor::ProcessChoices::Edit::Kind::kRemove) {
+      SendMessageW(processes_, CB_DELETESTRING, edit.row, 0);
+      continue;
+    }
+    const std::wstring text = Widen(edit.text);
     const LRESULT row = SendMessageW(processes_, CB_ADDSTRING, 0,
                                      reinterpret_cast<LPARAM>(text.c_str()));
     SendMessageW(processes_, CB_SETITEMDATA, static_cast<WPARAM>(row),
-                 process.pid);
+                 edit.pid);
   }
+  SendMessageW(processes_, CB_SETCURSEL, process_choices_.chosen_row(), 0);
 }
 
 monitor::CallFilter MonitorWindow::Filter() const {
-  const LRESULT row = SendMessageW(processes_, CB_GETCURSEL, 0, 0);
-  if (row == CB_ERR) return {};
-  const LRESULT pid =
-      SendMessageW(processes_, CB_GETITEMDATA, static_cast<WPARAM>(row), 0);
-  if (pid == kAllProcesses || pid == CB_ERR) return {};
-  return {static_cast<std::int32_t>(pid)};
+  return process_choices_.filter();
 }
 
 void MonitorWindow::UpdateSummary() {
@@ -625,6 +623,7 @@ void MonitorWindow::Copy() {
 
 void MonitorWindow::Clear() {
   history_.Clear();
+  UpdateProcesses();
   ShowCalls();
 }
 
@@ -711,7 +710,12 @@ void MonitorWindow::OnCommand(HWND control, WORD code) {
     if (control == no_answer_) SetNoAnswer();
     if (control == lay_card_) LayCard();
   }
-  if (code == CBN_SELCHANGE && control == processes_) ShowCalls();
+  if (code == CBN_SELCHANGE && control == processes_) {
+    const LRESULT row = SendMessageW(processes_, CB_GETCURSEL, 0, 0);
+    process_choices_.Choose(row == CB_ERR ? 0 : static_cast<std::size_t>(row));
+    UpdateProcesses();
+    ShowCalls();
+  }
   // Leaving the box sets the slow answers, as Return does.
   if (code == EN_KILLFOCUS && control == slow_ms_) SetSlow();
 }
