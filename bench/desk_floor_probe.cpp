@@ -54,24 +54,16 @@ Sizes ReadCardFrames() {
   return {desk::Encode(request).size(), desk::Encode(reply).size()};
 }
 
-bool WriteAll(int fd, const char* bytes, std::size_t size) {
+// All `size` bytes through `step` (read or write), however many calls the
+// socket takes; false when the other end went away.
+template <typename Step, typename Bytes>
+bool Whole(Step step, int fd, Bytes* bytes, std::size_t size) {
   while (size > 0) {
-    const ssize_t put = write(fd, bytes, size);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    bytes += put;
-    size -= static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
-bool ReadAll(int fd, char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t got = read(fd, bytes, size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    bytes += got;
-    size -= static_cast<std::size_t>(got);
+    const ssize_t done = step(fd, bytes, size);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    bytes += done;
+    size -= static_cast<std::size_t>(done);
   }
   return true;
 }
@@ -80,8 +72,8 @@ bool ReadAll(int fd, char* bytes, std::size_t size) {
 void Answer(int fd, Sizes sizes) {
   std::string request(sizes.request, '\0');
   const std::string reply(sizes.reply, 'R');
-  while (ReadAll(fd, request.data(), request.size()) &&
-         WriteAll(fd, reply.data(), reply.size())) {
+  while (Whole(read, fd, request.data(), request.size()) &&
+         Whole(write, fd, reply.data(), reply.size())) {
   }
 }
 
@@ -90,8 +82,8 @@ double Ask(int fd, Sizes sizes, int calls) {
   const std::string request(sizes.request, 'Q');
   std::string reply(sizes.reply, '\0');
   const auto round_trip = [&] {
-    if (!WriteAll(fd, request.data(), request.size()) ||
-        !ReadAll(fd, reply.data(), reply.size())) {
+    if (!Whole(write, fd, request.data(), request.size()) ||
+        !Whole(read, fd, reply.data(), reply.size())) {
       std::fprintf(stderr, "desk_floor_probe: the other end went away\n");
       std::exit(1);
     }

@@ -246,20 +246,22 @@ void CallHistory::Append(const MonitoredCall& call) {
   process.serials.push_back(serial);
   if (kept.function_id != kNoFunction) {
     Tally& tally = process.tallies.at(kept.function_id);
-    std::deque<std::uint64_t>& unclaimed =
-        process.unclaimed[ClaimKey(kept.function_id, kept.status)];
+    const auto key = ClaimKey(kept.function_id, kept.status);
     if (!kept.through_spy) {
-      unclaimed.push_back(serial);
+      process.unclaimed[key].push_back(serial);
       Count(tally, kept);
     } else {
       ++tally.through_spy;
-      if (unclaimed.empty()) {
+      // A key is there only while it has host calls: nothing stays behind.
+      const auto unclaimed = process.unclaimed.find(key);
+      if (unclaimed == process.unclaimed.end()) {
         Count(tally, kept);
       } else {
         // The same call as the newest host's call still unclaimed: as
         // counting them up says, and what stays right as the oldest go.
-        BySerial(unclaimed.back()).claimed_by = serial + 1;
-        unclaimed.pop_back();
+        BySerial(unclaimed->second.back()).claimed_by = serial + 1;
+        unclaimed->second.pop_back();
+        if (unclaimed->second.empty()) process.unclaimed.erase(unclaimed);
         kept.claimed = true;
       }
     }
@@ -290,7 +292,7 @@ void CallHistory::DropOldest(std::size_t count) {
           Count(tally, spied);
         } else {
           const auto key = ClaimKey(kept.function_id, kept.status);
-          std::deque<std::uint64_t>& unclaimed = process.unclaimed[key];
+          Serials& unclaimed = process.unclaimed[key];
           unclaimed.pop_front();  // the oldest of them
           if (unclaimed.empty()) process.unclaimed.erase(key);
         }
@@ -372,7 +374,7 @@ std::size_t CallHistory::ShownAmongOldest(const CallFilter& filter,
   if (!filter.pid) return count;
   const auto found = processes_.find(*filter.pid);
   if (found == processes_.end()) return 0;
-  const std::deque<std::uint64_t>& serials = found->second.serials;
+  const Serials& serials = found->second.serials;
   // Walks the rows that go, no further.
   std::size_t shown = 0;
   while (shown < serials.size() && serials[shown] < front_serial_ + count) {

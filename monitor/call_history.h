@@ -156,14 +156,39 @@ class CallHistory {
     std::map<std::int64_t, std::uint32_t> lengths;
   };
 
+  // Call serials, oldest first, taken from either end: a vector whose taken
+  // front is cut away once it is half of it. A process of a few calls, as
+  // a one-shot program is, costs a few numbers where a deque costs a block.
+  class Serials {
+   public:
+    void push_back(std::uint64_t serial) { items_.push_back(serial); }
+    void pop_back() { items_.pop_back(); }
+    void pop_front() {
+      if (++head_ * 2 >= items_.size()) {
+        items_.erase(items_.begin(),
+                     items_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
+      }
+    }
+    std::uint64_t operator[](std::size_t i) const { return items_[head_ + i]; }
+    std::uint64_t at(std::size_t i) const { return items_.at(head_ + i); }
+    std::uint64_t back() const { return items_.back(); }
+    std::size_t size() const { return items_.size() - head_; }
+    bool empty() const { return size() == 0; }
+
+   private:
+    std::vector<std::uint64_t> items_;
+    std::size_t head_ = 0;  // how many at the front are taken
+  };
+
   struct ProcessCalls {
     std::uint32_t program = 0;                // as its first kept call named it
     std::list<std::int32_t>::iterator order;  // its place in order_
-    std::deque<std::uint64_t> serials;        // its kept calls, oldest first
+    Serials serials;                          // its kept calls, oldest first
     std::array<Tally, quabel::kFunctionCount> tallies;
     // Its host's calls that no spy's call is yet, per function and status,
     // oldest first: a spy's call is the newest of them.
-    std::unordered_map<std::uint64_t, std::deque<std::uint64_t>> unclaimed;
+    std::unordered_map<std::uint64_t, Serials> unclaimed;
   };
 
   std::size_t limit_;
