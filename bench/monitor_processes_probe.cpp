@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
     const std::string program =
         own_names ? "job_" + std::to_string(n) : std::string("quabel");
     std::vector<monitor::MonitoredCall> batch;
+    batch.reserve(static_cast<std::size_t>(calls));
     for (int i = 0; i < calls; ++i) {
       batch.push_back(OneCall(pid, program, ++sequence));
     }
@@ -78,7 +79,8 @@ int main(int argc, char** argv) {
           std::chrono::steady_clock::now() - started;
       std::printf("%10ld %10zu %10zu %8zu %10zu %12.0f\n", n, history.size(),
                   history.Processes().size(), history.InternedTexts(),
-                  HeapInUse() / 1024, took.count() / (block * calls));
+                  HeapInUse() / 1024,
+                  took.count() / static_cast<double>(block * calls));
       started = std::chrono::steady_clock::now();
     }
   }

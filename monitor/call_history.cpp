@@ -205,7 +205,7 @@ void CallHistory::Forget(
   if (watcher_ != nullptr) watcher_->Went(pid);
 }
 
-std::size_t CallHistory::Fit(std::vector<MonitoredCall>& calls) {
+std::size_t CallHistory::Fit(std::vector<MonitoredCall>& calls) const {
   // Calls that would go at once are never kept.
   if (calls.size() <= limit_) return 0;
   const std::size_t cut = calls.size() - limit_;

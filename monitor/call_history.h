@@ -62,7 +62,7 @@ class CallHistory {
   // the new calls that would go at once cut from `calls` (how many), how
   // many of the oldest an `Add` of `count` calls then drops, the dropping,
   // and each call.
-  std::size_t Fit(std::vector<MonitoredCall>& calls);
+  std::size_t Fit(std::vector<MonitoredCall>& calls) const;
   std::size_t DropsFor(std::size_t count) const;
   void DropOldest(std::size_t count);
   void Append(const MonitoredCall& call);  // beyond the limit too
@@ -200,7 +200,8 @@ class CallHistory {
 
   // Looks a text up by any string's view of it.
   struct TextHash {
-    using is_transparent = void;
+    // The standard library's name for it.
+    using is_transparent = void;  // NOLINT(readability-identifier-naming)
     std::size_t operator()(std::string_view text) const {
       return std::hash<std::string_view>{}(text);
     }
