@@ -23,6 +23,10 @@ class CallTableModel : public QAbstractTableModel {
 
   const monitor::CallHistory& history() const { return history_; }
   const monitor::CallFilter& filter() const { return filter_; }
+  // Tells `watcher` as processes come and go with their calls.
+  void WatchProcesses(monitor::CallHistory::ProcessWatcher* watcher) {
+    history_.WatchProcesses(watcher);
+  }
   // Keeps `calls` and shows those the filter shows; the oldest beyond the
   // history's limit go, with their rows.
   void Add(std::vector<monitor::MonitoredCall> calls);

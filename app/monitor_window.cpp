@@ -85,6 +85,7 @@ MonitorWindow::MonitorWindow(
   };
 
   model_ = new CallTableModel(monitor::kCallLimit, this);
+  model_->WatchProcesses(&process_choices_);
   auto* columns = new QHBoxLayout(this);
   auto* trace = new QWidget(this);
   auto* encoder = new QWidget(this);
@@ -130,7 +131,11 @@ QWidget* MonitorWindow::Create(std::size_t row, QWidget& parent) {
     case kProcessList: {
       auto* processes = new QComboBox(&parent);
       processes->addItem(FromUtf8(monitor::kAllProcessesText), kAllProcesses);
-      connect(processes, &QComboBox::activated, this, act);
+      connect(processes, &QComboBox::activated, this, [this, act](int chosen) {
+        process_choices_.Choose(static_cast<std::size_t>(chosen));
+        UpdateProcesses();
+        act();
+      });
       widget = processes;
       break;
     }
@@ -333,21 +338,21 @@ void MonitorWindow::ShowSelected() {
 }
 
 void MonitorWindow::UpdateProcesses() {
-  // Only those that came since: the history knows each process once.
-  const auto& processes = history().Processes();
-  for (; processes_shown_ < processes.size(); ++processes_shown_) {
-    const monitor::CallHistory::Process& process =
-        processes.at(processes_shown_);
-    At<QComboBox>("ProcessFilter")
-        ->addItem(Utf8(monitor::ProcessText(process.pid, process.program)),
-                  process.pid);
+  // Only the rows that changed since.
+  auto* processes = At<QComboBox>("ProcessFilter");
+  for (const monitor::ProcessChoices::Edit& edit :
+       process_choices_.TakeEdits()) {
+    if (edit.kind == monitor::ProcessChoices::Edit::Kind::kRemove) {
+      processes->removeItem(static_cast<int>(edit.row));
+    } else {
+      processes->addItem(Utf8(edit.text), edit.pid);
+    }
   }
+  processes->setCurrentIndex(static_cast<int>(process_choices_.chosen_row()));
 }
 
 monitor::CallFilter MonitorWindow::Filter() const {
-  const int pid = At<QComboBox>("ProcessFilter")->currentData().toInt();
-  if (pid == kAllProcesses) return {};
-  return {pid};
+  return process_choices_.filter();
 }
 
 void MonitorWindow::UpdateSummary() {
@@ -380,6 +385,7 @@ void MonitorWindow::Copy() {
 
 void MonitorWindow::Clear() {
   model_->Clear();
+  UpdateProcesses();
   ShowCalls();
 }
 

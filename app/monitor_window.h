@@ -23,6 +23,7 @@
 #include "monitor/monitor_feed.h"
 #include "monitor/monitor_form.h"
 #include "monitor/monitored_call.h"
+#include "monitor/process_choices.h"
 
 class QBoxLayout;
 class QLabel;
@@ -104,7 +105,7 @@ class MonitorWindow : public QWidget, private monitor::MonitorActions {
   std::optional<cardlib::SimulatorControls> controls_;
   monitor::MonitorFeed& feed_;
   CallTableModel* model_ = nullptr;
-  std::size_t processes_shown_ = 0;  // of the history's processes
+  monitor::ProcessChoices process_choices_;  // the process filter's rows
   std::function<void()> on_calls_;
   std::function<QString()> choose_save_path_;
   // By row of monitor::kMonitorControls.

@@ -19,6 +19,7 @@ class ErrorLog : public desk::HostObserver {
   explicit ErrorLog(const std::function<void(std::string_view)>& err)
       : err_(err) {}
   void Served(const desk::ServedCall& /*call*/) override {}
+  bool WantsCalls() const override { return false; }
   void Logged(std::string_view line) override {
     err_("quabel serve: " + std::string(line) + "\n");
   }

@@ -136,6 +136,13 @@ std::optional<Connection> Connection::Open(const std::string& path) {
     close(fd);
     return std::nullopt;
   }
+  // Blocking from now on, so the wait for an answer is the read itself;
+  // every bounded wait says MSG_DONTWAIT and polls.
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return std::nullopt;
+  }
   return Connection(fd);
 }
 
@@ -161,7 +168,8 @@ void Connection::Close() {
 bool Connection::Send(std::string_view bytes, std::chrono::milliseconds limit) {
   const Clock::time_point deadline = DeadlineAfter(limit);
   while (fd_ >= 0 && !bytes.empty()) {
-    const ssize_t sent = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    const ssize_t sent =
+        send(fd_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     if (sent > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(sent));
     } else if (sent == 0 || !TryAgain(fd_, POLLOUT, deadline)) {
@@ -173,12 +181,15 @@ bool Connection::Send(std::string_view bytes, std::chrono::milliseconds limit) {
 
 std::optional<Message> Connection::Receive(std::chrono::milliseconds limit) {
   const Clock::time_point deadline = DeadlineAfter(limit);
+  // Without a limit the read waits as long as the host takes: one system
+  // call per answer.
+  const int flags = limit == kNoLimit ? 0 : MSG_DONTWAIT;
   while (fd_ >= 0) {
     FrameReader::Result next = reader_.Next();
     if (auto* message = std::get_if<Message>(&next)) return std::move(*message);
     if (std::holds_alternative<Malformed>(next)) break;
-    std::array<char, 4096> chunk{};
-    const ssize_t got = recv(fd_, chunk.data(), chunk.size(), 0);
+    std::array<char, 4096> chunk;  // recv fills what it returns
+    const ssize_t got = recv(fd_, chunk.data(), chunk.size(), flags);
     if (got > 0) {
       reader_.Feed({chunk.data(), static_cast<std::size_t>(got)});
     } else if (got == 0 || !TryAgain(fd_, POLLIN, deadline)) {

@@ -49,6 +49,7 @@ std::vector<quabel::RawArgument> RawArguments(
     const Message& request, std::vector<std::string>& storage) {
   storage.reserve(request.values.size());
   std::vector<quabel::RawArgument> raw;
+  raw.reserve(request.values.size());
   for (const Value& value : request.values) {
     switch (value.kind) {
       case Value::Kind::kNumber:
@@ -187,7 +188,14 @@ std::optional<std::string> TakeMessage(HostCore& core, Caller& caller,
   }
 }
 
-std::optional<CallAnswer> ServeCall(HostCore& core, const CallJob& job) {
+namespace {
+
+enum class Waiting { kWaits, kNever };
+
+// ServeCall, or with kNever only where no fault holds the call: none then,
+// and nothing done.
+std::optional<CallAnswer> Serve(HostCore& core, const CallJob& job,
+                                Waiting waiting) {
   CallAnswer answer{{MessageKind::kCallReply, 0, {}, {}}, false};
   std::vector<std::string> storage;
   const std::vector<quabel::RawArgument> raw =
@@ -197,6 +205,9 @@ std::optional<CallAnswer> ServeCall(HostCore& core, const CallJob& job) {
   {
     // The faults may hold the call; the controls go on meanwhile.
     std::unique_lock lock(core.device_mutex);
+    const bool faults_hold = core.device.QuabelSim_NoAnswer() != 0 ||
+                             core.device.QuabelSim_Slow() > 0;
+    if (faults_hold && waiting == Waiting::kNever) return std::nullopt;
     if (core.device.QuabelSim_NoAnswer() != 0) {
       core.observer.Logged("holds " + job.request.name + " of process " +
                            std::to_string(job.pid) + " (" + job.program +
@@ -213,7 +224,8 @@ std::optional<CallAnswer> ServeCall(HostCore& core, const CallJob& job) {
               std::chrono::duration_cast<std::chrono::milliseconds>(held)
                   .count())}));
     };
-    if (!core.device.AwaitAnswer(
+    if (faults_hold &&
+        !core.device.AwaitAnswer(
             lock, started, [&core] { return core.abandoning.load(); },
             tell_held)) {
       return std::nullopt;
@@ -225,10 +237,22 @@ std::optional<CallAnswer> ServeCall(HostCore& core, const CallJob& job) {
     core.TellState(core.StateNow());
   }
   answer.reply.values = Outputs(job.function, raw);
-  core.Report({job.pid, job.program, job.request.name, false,
-               job.request.values, answer.reply.values, answer.reply.number,
-               started_at, Since(started)});
+  if (core.CallsWatched()) {
+    core.Report({job.pid, job.program, job.request.name, false,
+                 job.request.values, answer.reply.values, answer.reply.number,
+                 started_at, Since(started)});
+  }
   return answer;
+}
+
+}  // namespace
+
+std::optional<CallAnswer> ServeCall(HostCore& core, const CallJob& job) {
+  return Serve(core, job, Waiting::kWaits);
+}
+
+std::optional<CallAnswer> ServeCallAtOnce(HostCore& core, const CallJob& job) {
+  return Serve(core, job, Waiting::kNever);
 }
 
 void HostCore::Run() {

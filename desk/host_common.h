@@ -37,6 +37,10 @@ struct HostCore {
   // Tells the observer of `call`, and every watching monitor; from any of
   // the host's threads.
   void Report(const ServedCall& call);
+  // Whether anyone is told of the calls served: the observer, or a monitor.
+  bool CallsWatched() const {
+    return observer.WantsCalls() || watchers.load() > 0;
+  }
   // The encoder's state now, with `held` as the call its faults hold; the
   // caller holds device_mutex.
   EncoderState StateNow(std::optional<HeldCall> held = std::nullopt);
@@ -111,6 +115,9 @@ struct CallAnswer {
   bool port_open = false;
 };
 std::optional<CallAnswer> ServeCall(HostCore& core, const CallJob& job);
+// The same where no fault holds the call, so it cannot keep the caller
+// waiting; none, and nothing served, where one would.
+std::optional<CallAnswer> ServeCallAtOnce(HostCore& core, const CallJob& job);
 
 // The line a host logs when it closes a connection.
 std::string ClosedLine(const Caller& caller, std::string_view why);

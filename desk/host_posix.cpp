@@ -3,7 +3,9 @@
 // library's calls in the order they arrived, so a call that takes its time
 // stops neither the reading nor the controls. That thread sends each call's
 // answer itself, which spares the caller a hop; the reading thread then
-// learns of it from a queue and a pipe.
+// learns of it from a queue and a pipe. A call that no fault holds, with
+// none before it, the reading thread serves itself: the encoder answers it
+// at once, and handing it over would cost more than the call.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -11,6 +13,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <condition_variable>
@@ -38,6 +41,9 @@ struct Peer : Caller {
   int fd = -1;
   FrameReader reader;
   bool call_pending = false;  // a call queued or being served
+  // The outbox's bytes up to the end of the last answer: until they are
+  // sent, the program cannot have the answer, so it may not call again.
+  std::size_t answer_unsent = 0;
   // Gone, but its socket stays open until its call is answered, so the
   // answer cannot reach a socket that reuses the number.
   bool closing = false;
@@ -68,12 +74,16 @@ struct Host::State : HostCore {
   std::array<int, 2> wake_pipe{-1, -1};
 
   std::deque<Job> jobs;
+  bool serving = false;  // the worker has a job; under queue_mutex
   std::deque<Answer> answers;
   // Served calls for the watching monitors, encoded once for all of them.
   std::deque<std::string> broadcasts;
 
   std::map<std::uint64_t, Peer> peers;
   std::uint64_t next_peer = 1;
+  // What the loop polls, and whose each entry is; kept between turns.
+  std::vector<pollfd> watched;
+  std::vector<std::uint64_t> watched_ids;
 
   explicit State(HostObserver& watcher) : HostCore(watcher) {}
   ~State() override {
@@ -124,6 +134,8 @@ struct Host::State : HostCore {
           send(peer.fd, peer.outbox.data(), peer.outbox.size(), MSG_NOSIGNAL);
       if (sent > 0) {
         peer.outbox.erase(0, static_cast<std::size_t>(sent));
+        peer.answer_unsent -=
+            std::min(peer.answer_unsent, static_cast<std::size_t>(sent));
       } else if (sent < 0 && errno == EINTR) {
         continue;
       } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -184,17 +196,36 @@ struct Host::State : HostCore {
     // Its last answer may have left before the reading thread heard of it.
     if (peers.at(id).call_pending) DeliverAnswers();
     Peer& peer = peers.at(id);
-    if (peer.call_pending) return "a call before the last was answered";
+    if (peer.call_pending || peer.answer_unsent > 0) {
+      return "a call before the last was answered";
+    }
+    Job job{{function, std::move(call), peer.port_open, peer.pid, peer.program},
+            id,
+            peer.fd};
+    if (std::optional<CallAnswer> answer = ServeNow(job)) {
+      peer.port_open = answer->port_open;
+      peer.outbox += Encode(answer->reply);
+      peer.answer_unsent = peer.outbox.size();
+      return std::nullopt;
+    }
     peer.call_pending = true;
     {
       std::lock_guard lock(queue_mutex);
-      jobs.push_back(
-          {{function, std::move(call), peer.port_open, peer.pid, peer.program},
-           id,
-           peer.fd});
+      jobs.push_back(std::move(job));
     }
     queue_changed.notify_one();
     return std::nullopt;
+  }
+
+  // Serves `job` on this thread where the worker has nothing before it and
+  // no fault holds it; none otherwise. Only this thread queues jobs, so an
+  // idle worker stays idle meanwhile.
+  std::optional<CallAnswer> ServeNow(const Job& job) {
+    {
+      std::lock_guard lock(queue_mutex);
+      if (serving || !jobs.empty()) return std::nullopt;
+    }
+    return ServeCallAtOnce(*this, job);
   }
 
   // One read per turn of the loop: a program that sends without end gets
@@ -202,7 +233,7 @@ struct Host::State : HostCore {
   // read, so no more than one frame waits in memory.
   void Read(std::uint64_t id) {
     Peer& peer = peers.at(id);
-    std::array<char, 4096> chunk{};
+    std::array<char, 4096> chunk;  // recv fills what it returns
     const ssize_t got = recv(peer.fd, chunk.data(), chunk.size(), 0);
     // A program that leaves answers unread resets its socket as it goes.
     if (got == 0 || (got < 0 && errno == ECONNRESET)) {
@@ -278,6 +309,7 @@ struct Host::State : HostCore {
       // The loop sends it when the socket takes more; flushing here could
       // drop a peer whose message is being read.
       peer.outbox += answer.unsent;
+      if (!answer.unsent.empty()) peer.answer_unsent = peer.outbox.size();
     }
   }
 
@@ -290,6 +322,7 @@ struct Host::State : HostCore {
         if (stopping) return;
         job = std::move(jobs.front());
         jobs.pop_front();
+        serving = true;
       }
       std::optional<CallAnswer> served = ServeCall(*this, job);
       if (!served) return;
@@ -308,6 +341,7 @@ struct Host::State : HostCore {
               frame.substr(sent > 0 ? static_cast<std::size_t>(sent) : 0);
         }
         answers.push_back(std::move(answer));
+        serving = false;
       }
       Wake();
     }
@@ -321,16 +355,16 @@ struct Host::State : HostCore {
 
   void Loop() override {
     for (;;) {
-      std::vector<pollfd> watched = {{stop_pipe[0], POLLIN, 0},
-                                     {wake_pipe[0], POLLIN, 0},
-                                     {listen_fd, POLLIN, 0}};
-      std::vector<std::uint64_t> ids;
+      watched.assign({{stop_pipe[0], POLLIN, 0},
+                      {wake_pipe[0], POLLIN, 0},
+                      {listen_fd, POLLIN, 0}});
+      watched_ids.clear();
       for (const auto& [id, peer] : peers) {
         if (peer.closing) continue;
         const short events =
             peer.outbox.empty() ? POLLIN : static_cast<short>(POLLIN | POLLOUT);
         watched.push_back({peer.fd, events, 0});
-        ids.push_back(id);
+        watched_ids.push_back(id);
       }
       if (poll(watched.data(), watched.size(), -1) < 0) {
         if (errno == EINTR) continue;
@@ -340,7 +374,7 @@ struct Host::State : HostCore {
       if (watched[0].revents != 0) return;
       if (watched[1].revents != 0) DeliverAnswers();
       if (watched[2].revents != 0) Accept();
-      ServePeers(std::span(watched).subspan(3), ids);
+      ServePeers(std::span(watched).subspan(3), watched_ids);
     }
   }
 

@@ -31,9 +31,27 @@ std::optional<std::int64_t> Microseconds(const Value& value) {
 }
 
 void PutU32(std::string& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) {
-    out += static_cast<char>((value >> shift) & 0xFFU);
+  const char bytes[] = {static_cast<char>(value & 0xFFU),
+                        static_cast<char>((value >> 8U) & 0xFFU),
+                        static_cast<char>((value >> 16U) & 0xFFU),
+                        static_cast<char>((value >> 24U) & 0xFFU)};
+  out.append(bytes, sizeof bytes);
+}
+
+// The bytes PutValue writes for `value`.
+std::size_t ValueSize(const Value& value) {
+  switch (value.kind) {
+    case Value::Kind::kNumber:
+      return 1 + 4;
+    case Value::Kind::kBuffer:
+      return 1 + 4 + 4 + value.bytes.size();
+    case Value::Kind::kText:
+      return 1 + 4 + value.bytes.size();
+    case Value::Kind::kNullText:
+    case Value::Kind::kNullBuffer:
+      break;
   }
+  return 1;
 }
 
 void PutValue(std::string& out, const Value& value) {
@@ -161,6 +179,7 @@ std::variant<Message, Malformed> ReadPayload(MessageKind kind,
   if (name && HasControlCharacter(*name)) in.Fail("control character in name");
   const std::optional<std::uint8_t> count = in.U8();
   if (count && *count > kMaxValues) in.Fail("too many values");
+  if (count && !in.failure()) message.values.reserve(*count);
   for (std::size_t i = 0; count && !in.failure() && i < *count; ++i) {
     std::optional<Value> value = ReadValue(in);
     if (value) message.values.push_back(std::move(*value));
@@ -192,19 +211,23 @@ Value Value::Text(const char* text) {
 }
 
 std::string Encode(const Message& message) {
-  std::string payload;
-  PutU32(payload, static_cast<std::uint32_t>(message.number));
-  payload += static_cast<char>(message.name.size());
-  payload += message.name;
-  payload += static_cast<char>(message.values.size());
-  for (const Value& value : message.values) PutValue(payload, value);
+  // Measured first, so the frame is made in one piece.
+  std::size_t payload_size = 4 + 1 + message.name.size() + 1;
+  for (const Value& value : message.values) payload_size += ValueSize(value);
 
-  std::string frame(kMagic);
+  std::string frame;
+  frame.reserve(kHeaderSize + payload_size);
+  frame += kMagic;
   frame += static_cast<char>(kProtocolVersion);
   frame += static_cast<char>(message.kind);
-  frame += std::string(2, '\0');
-  PutU32(frame, static_cast<std::uint32_t>(payload.size()));
-  return frame + payload;
+  frame.append(2, '\0');
+  PutU32(frame, static_cast<std::uint32_t>(payload_size));
+  PutU32(frame, static_cast<std::uint32_t>(message.number));
+  frame += static_cast<char>(message.name.size());
+  frame += message.name;
+  frame += static_cast<char>(message.values.size());
+  for (const Value& value : message.values) PutValue(frame, value);
+  return frame;
 }
 
 FrameReader::Result FrameReader::Next() {

@@ -43,6 +43,9 @@ class HostObserver {
  public:
   virtual ~HostObserver() = default;
   virtual void Served(const ServedCall& call) = 0;
+  // False for an observer whose Served does nothing: the host then spares
+  // each call the copy of what went in and out.
+  virtual bool WantsCalls() const { return true; }
   // The encoder's faults or card changed, or a held call waits a second
   // longer; under the encoder's lock, so the states come in order.
   virtual void EncoderChanged(const EncoderState& /*state*/) {}

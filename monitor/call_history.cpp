@@ -56,10 +56,48 @@ enum ValueFlag : std::uint8_t {
 }  // namespace
 
 std::uint32_t CallHistory::Intern(std::string_view text) {
-  const auto [found, added] = string_ids_.try_emplace(
-      std::string(text), static_cast<std::uint32_t>(strings_.size()));
-  if (added) strings_.emplace_back(text);
-  return found->second;
+  auto found = string_ids_.find(text);
+  if (found == string_ids_.end()) {
+    auto id = static_cast<std::uint32_t>(strings_.size());
+    if (free_ids_.empty()) {
+      strings_.push_back(nullptr);
+    } else {
+      id = free_ids_.back();
+      free_ids_.pop_back();
+    }
+    found = string_ids_.emplace(std::string(text), Interned{id, 0}).first;
+    strings_[id] = &*found;
+  }
+  ++found->second.uses;
+  return found->second.id;
+}
+
+void CallHistory::Release(std::uint32_t id) {
+  TextIds::value_type* entry = strings_.at(id);
+  if (--entry->second.uses > 0) return;
+  strings_[id] = nullptr;
+  free_ids_.push_back(id);
+  string_ids_.erase(string_ids_.find(entry->first));
+}
+
+const std::string& CallHistory::Text(std::uint32_t id) const {
+  return strings_.at(id)->first;
+}
+
+void CallHistory::ReleaseTexts(const Kept& kept) {
+  Release(kept.program);
+  Release(kept.function);
+  if (kept.meaning != 0) Release(kept.meaning - 1);
+  // The argument names, as Packed wrote them.
+  std::string_view in = kept.values;
+  const auto values = Take<std::uint32_t>(in) + Take<std::uint32_t>(in);
+  for (std::uint32_t i = 0; i < values; ++i) {
+    Release(Take<std::uint32_t>(in));
+    const auto flags = Take<std::uint8_t>(in);
+    if ((flags & kHasNumber) != 0) Take<std::int32_t>(in);
+    Take<std::uint64_t>(in);
+    in.remove_prefix(Take<std::uint32_t>(in));
+  }
 }
 
 std::string CallHistory::Packed(const cardlib::CallRecord& call) {
@@ -88,14 +126,14 @@ MonitoredCall CallHistory::Unpacked(const Kept& kept) const {
   MonitoredCall call;
   call.sequence = kept.sequence;
   call.pid = kept.pid;
-  call.program = strings_.at(kept.program);
+  call.program = Text(kept.program);
   call.at = MomentOf(kept.at);
   call.ms = Milliseconds(kept.ns);
   call.through_spy = kept.through_spy;
   call.thread_id = kept.thread_id;
   call.dropped = kept.dropped;
-  if (kept.meaning != 0) call.meaning = strings_.at(kept.meaning - 1);
-  call.call.function = strings_.at(kept.function);
+  if (kept.meaning != 0) call.meaning = Text(kept.meaning - 1);
+  call.call.function = Text(kept.function);
   call.call.status = kept.status;
   call.call.called = kept.called;
   std::string_view in = kept.values;
@@ -105,7 +143,7 @@ MonitoredCall CallHistory::Unpacked(const Kept& kept) const {
   call.call.outputs.resize(outputs);
   for (auto* values : {&call.call.arguments, &call.call.outputs}) {
     for (cardlib::TracedValue& value : *values) {
-      value.name = strings_.at(Take<std::uint32_t>(in));
+      value.name = Text(Take<std::uint32_t>(in));
       const auto flags = Take<std::uint8_t>(in);
       if ((flags & kHasNumber) != 0) value.number = Take<std::int32_t>(in);
       value.terminated = (flags & kTerminated) != 0;
@@ -147,15 +185,30 @@ std::size_t CallHistory::DropsFor(std::size_t count) const {
   return after > limit_ ? std::min(after - limit_, calls_.size()) : 0;
 }
 
-void CallHistory::Know(std::int32_t pid, const std::string& program) {
-  if (seen_pids_.insert(pid).second) seen_.push_back({pid, program});
+CallHistory::ProcessCalls& CallHistory::ProcessOf(const Kept& kept) {
+  const auto [found, came] = processes_.try_emplace(kept.pid);
+  ProcessCalls& process = found->second;
+  if (came) {
+    process.program = Intern(Text(kept.program));
+    process.order = order_.insert(order_.end(), kept.pid);
+    if (watcher_ != nullptr) watcher_->Came({kept.pid, Text(kept.program)});
+  }
+  return process;
 }
 
-std::size_t CallHistory::Fit(std::vector<MonitoredCall>& calls) {
+void CallHistory::Forget(
+    std::unordered_map<std::int32_t, ProcessCalls>::iterator found) {
+  const std::int32_t pid = found->first;
+  Release(found->second.program);
+  order_.erase(found->second.order);
+  processes_.erase(found);
+  if (watcher_ != nullptr) watcher_->Went(pid);
+}
+
+std::size_t CallHistory::Fit(std::vector<MonitoredCall>& calls) const {
   // Calls that would go at once are never kept.
   if (calls.size() <= limit_) return 0;
   const std::size_t cut = calls.size() - limit_;
-  for (std::size_t i = 0; i < cut; ++i) Know(calls[i].pid, calls[i].program);
   calls.erase(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(cut));
   return cut;
 }
@@ -187,27 +240,28 @@ void CallHistory::Append(const MonitoredCall& call) {
           quabel::FindFunction(call.call.function)) {
     kept.function_id = static_cast<std::uint8_t>(*id);
   }
-  Know(call.pid, call.program);
 
   const std::uint64_t serial = front_serial_ + calls_.size();
-  ProcessCalls& process = processes_[call.pid];
+  ProcessCalls& process = ProcessOf(kept);
   process.serials.push_back(serial);
   if (kept.function_id != kNoFunction) {
     Tally& tally = process.tallies.at(kept.function_id);
-    std::deque<std::uint64_t>& unclaimed =
-        process.unclaimed[ClaimKey(kept.function_id, kept.status)];
+    const auto key = ClaimKey(kept.function_id, kept.status);
     if (!kept.through_spy) {
-      unclaimed.push_back(serial);
+      process.unclaimed[key].push_back(serial);
       Count(tally, kept);
     } else {
       ++tally.through_spy;
-      if (unclaimed.empty()) {
+      // A key is there only while it has host calls: nothing stays behind.
+      const auto unclaimed = process.unclaimed.find(key);
+      if (unclaimed == process.unclaimed.end()) {
         Count(tally, kept);
       } else {
         // The same call as the newest host's call still unclaimed: as
         // counting them up says, and what stays right as the oldest go.
-        BySerial(unclaimed.back()).claimed_by = serial + 1;
-        unclaimed.pop_back();
+        BySerial(unclaimed->second.back()).claimed_by = serial + 1;
+        unclaimed->second.pop_back();
+        if (unclaimed->second.empty()) process.unclaimed.erase(unclaimed);
         kept.claimed = true;
       }
     }
@@ -238,13 +292,14 @@ void CallHistory::DropOldest(std::size_t count) {
           Count(tally, spied);
         } else {
           const auto key = ClaimKey(kept.function_id, kept.status);
-          std::deque<std::uint64_t>& unclaimed = process.unclaimed[key];
+          Serials& unclaimed = process.unclaimed[key];
           unclaimed.pop_front();  // the oldest of them
           if (unclaimed.empty()) process.unclaimed.erase(key);
         }
       }
     }
-    if (process.serials.empty()) processes_.erase(found);
+    ReleaseTexts(kept);
+    if (process.serials.empty()) Forget(found);
     calls_.pop_front();
     ++front_serial_;
   }
@@ -254,6 +309,22 @@ void CallHistory::Clear() {
   front_serial_ += calls_.size();
   calls_.clear();
   processes_.clear();
+  // Nothing holds a text any more.
+  string_ids_.clear();
+  strings_.clear();
+  free_ids_.clear();
+  const std::list<std::int32_t> gone = std::exchange(order_, {});
+  if (watcher_ == nullptr) return;
+  for (const std::int32_t pid : gone) watcher_->Went(pid);
+}
+
+std::vector<CallHistory::Process> CallHistory::Processes() const {
+  std::vector<Process> processes;
+  processes.reserve(order_.size());
+  for (const std::int32_t pid : order_) {
+    processes.push_back({pid, Text(processes_.at(pid).program)});
+  }
+  return processes;
 }
 
 MonitoredCall CallHistory::At(std::size_t index) const {
@@ -303,7 +374,7 @@ std::size_t CallHistory::ShownAmongOldest(const CallFilter& filter,
   if (!filter.pid) return count;
   const auto found = processes_.find(*filter.pid);
   if (found == processes_.end()) return 0;
-  const std::deque<std::uint64_t>& serials = found->second.serials;
+  const Serials& serials = found->second.serials;
   // Walks the rows that go, no further.
   std::size_t shown = 0;
   while (shown < serials.size() && serials[shown] < front_serial_ + count) {

@@ -1,6 +1,8 @@
 #include "simulator/card_model.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "platform/date_time.h"
 
@@ -71,15 +73,28 @@ Card BlankCardOnChip(std::string_view chip_id) {
   return card;
 }
 
-std::string Checksum(std::string_view text) {
-  std::uint16_t crc = 0xFFFF;
-  for (char c : text) {
-    crc ^= static_cast<std::uint16_t>(static_cast<unsigned char>(c) << 8);
+// The CRC of each byte on its own, worked out once: a card's checksum is
+// part of every call that reads or writes one.
+constexpr std::array<std::uint16_t, 256> kCrcOfByte = [] {
+  std::array<std::uint16_t, 256> table{};
+  for (std::size_t byte = 0; byte < table.size(); ++byte) {
+    auto crc = static_cast<std::uint16_t>(byte << 8);
     for (int bit = 0; bit < 8; ++bit) {
       crc = (crc & 0x8000) != 0
                 ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
                 : static_cast<std::uint16_t>(crc << 1);
     }
+    table[byte] = crc;
+  }
+  return table;
+}();
+
+std::string Checksum(std::string_view text) {
+  std::uint16_t crc = 0xFFFF;
+  for (char c : text) {
+    const auto top =
+        static_cast<std::uint8_t>((crc >> 8) ^ static_cast<unsigned char>(c));
+    crc = static_cast<std::uint16_t>((crc << 8) ^ kCrcOfByte[top]);
   }
   return Hex(crc, 4);
 }

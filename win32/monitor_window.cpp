@@ -64,6 +64,7 @@ MonitorWindow::MonitorWindow(monitor::MonitorFeed& feed,
                              const std::string& host_name,
                              const std::string& host_place, HWND owner)
     : feed_(feed), controls_(controls) {
+  history_.WatchProcesses(&process_choices_);
   RegisterFaceWindowClass(
       kWindowClass,
       &ObjectWindowProc<MonitorWindow, &MonitorWindow::HandleMessage>);
@@ -487,28 +488,24 @@ void MonitorWindow::ShowSelected() {
 }
 
 void MonitorWindow::UpdateProcesses() {
-  // Only those that came since: the history knows each process once.
-  const auto& processes = history_.Processes();
-  for (; processes_shown_ < processes.size(); ++processes_shown_) {
-    const monitor::CallHistory::Process& process =
-        processes.at(processes_shown_);
-    const std::wstring text =
-        Widen(monitor::ProcessText(process.pid, process.program));
-    const LRESULT row = SendMessageW(Control("ProcessFilter"), CB_ADDSTRING, 0,
+  // Only the rows that changed since.
+  HWND processes = Control("ProcessFilter");
+  for (const monitor::ProcessChoices::Edit& edit :
+       process_choices_.TakeEdits()) {
+    if (edit.kind == monitor::ProcessChoices::Edit::Kind::kRemove) {
+      SendMessageW(processes, CB_DELETESTRING, edit.row, 0);
+      continue;
+    }
+    const std::wstring text = Widen(edit.text);
+    const LRESULT row = SendMessageW(processes, CB_ADDSTRING, 0,
                                      reinterpret_cast<LPARAM>(text.c_str()));
-    SendMessageW(Control("ProcessFilter"), CB_SETITEMDATA,
-                 static_cast<WPARAM>(row), process.pid);
+    SendMessageW(processes, CB_SETITEMDATA, static_cast<WPARAM>(row), edit.pid);
   }
+  SendMessageW(processes, CB_SETCURSEL, process_choices_.chosen_row(), 0);
 }
 
 monitor::CallFilter MonitorWindow::Filter() const {
-  const LRESULT row =
-      SendMessageW(Control("ProcessFilter"), CB_GETCURSEL, 0, 0);
-  if (row == CB_ERR) return {};
-  const LRESULT pid = SendMessageW(Control("ProcessFilter"), CB_GETITEMDATA,
-                                   static_cast<WPARAM>(row), 0);
-  if (pid == kAllProcesses || pid == CB_ERR) return {};
-  return {static_cast<std::int32_t>(pid)};
+  return process_choices_.filter();
 }
 
 void MonitorWindow::UpdateSummary() {
@@ -538,6 +535,7 @@ void MonitorWindow::Copy() {
 
 void MonitorWindow::Clear() {
   history_.Clear();
+  UpdateProcesses();
   ShowCalls();
 }
 
@@ -629,6 +627,12 @@ void MonitorWindow::OnCommand(HWND control, WORD code) {
       // Leaving a number sets it, as Return does.
       (code == EN_KILLFOCUS && described.kind == kNumber);
   if (acted && control == made_.at(row).control) {
+    if (described.kind == kProcessList) {
+      const LRESULT chosen = SendMessageW(control, CB_GETCURSEL, 0, 0);
+      process_choices_.Choose(
+          chosen == CB_ERR ? 0 : static_cast<std::size_t>(chosen));
+      UpdateProcesses();
+    }
     monitor::Perform(described.on_activate, *this);
   }
 }

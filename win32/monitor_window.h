@@ -25,6 +25,7 @@
 #include "monitor/monitor_feed.h"
 #include "monitor/monitor_form.h"
 #include "monitor/monitored_call.h"
+#include "monitor/process_choices.h"
 #include "monitor/trace_rows.h"
 #include "win32/encoder_panel.h"
 
@@ -155,9 +156,9 @@ class MonitorWindow : private monitor::MonitorActions {
   monitor::MonitorFeed& feed_;
   std::optional<cardlib::SimulatorControls> controls_;
   monitor::CallHistory history_;
-  monitor::CallFilter filter_;       // as the table shows it
-  std::size_t processes_shown_ = 0;  // of the history's processes
-  int made_row_ = -1;                // the row whose texts were made last
+  monitor::CallFilter filter_;               // as the table shows it
+  monitor::ProcessChoices process_choices_;  // the process filter's rows
+  int made_row_ = -1;  // the row whose texts were made last
   monitor::RowTexts made_texts_;
   bool made_through_spy_ = false;
   std::vector<int> column_widths_;  // the widest text in each column

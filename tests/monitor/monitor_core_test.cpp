@@ -6,6 +6,7 @@
 #include <chrono>
 #include <deque>
 #include <random>
+#include <set>
 #include <string>
 
 #include "abi/quabel.h"
@@ -16,6 +17,7 @@
 #include "monitor/encoder_state_text.h"
 #include "monitor/monitor_feed.h"
 #include "monitor/monitored_call.h"
+#include "monitor/process_choices.h"
 #include "monitor/trace_rows.h"
 
 namespace monitor {
@@ -211,11 +213,32 @@ TEST(CallHistoryTest, FindsAKeptCallByItsNumberOnly) {
   EXPECT_FALSE(history.Find(4).has_value()) << "not yet made";
 }
 
+// The texts a history of `calls` must hold: programs, functions, argument
+// names and meanings.
+std::set<std::string> TextsOf(const std::deque<MonitoredCall>& calls) {
+  std::set<std::string> texts;
+  for (const MonitoredCall& call : calls) {
+    texts.insert(call.program);
+    texts.insert(call.call.function);
+    if (call.meaning) texts.insert(*call.meaning);
+    for (const auto* values : {&call.call.arguments, &call.call.outputs}) {
+      for (const cardlib::TracedValue& value : *values) {
+        texts.insert(value.name);
+      }
+    }
+  }
+  return texts;
+}
+
 // The history against a plain deque of whole calls and a full recount, over
-// random runs of batches, drops and clears: every kept call made again as
-// it came, each filter's rows and what dropping takes from them, and the
-// running summary of each filter exactly what `Summarise` counts, the
-// spy's rows that are the host's calls too.
+// random runs of batches, drops and clears, with long-lived processes and
+// one-shot ones: every kept call made again as it came, each filter's rows
+// and what dropping takes from them, and the running summary of each
+// filter exactly what `Summarise` counts, the spy's rows that are the
+// host's calls too. The processes are those with kept calls, in the order
+// they came, and the process filter's list, edited as they come and go
+// and chosen from at random, shows them and the chosen row; the texts held
+// are those of the kept calls, so nothing stays behind a process that went.
 TEST(CallHistoryTest, KeepsWhatAPlainDequeKeepsAndSumsWhatARecountSums) {
   const std::array<const char*, 4> functions = {"GuestCard", "ReadCard",
                                                 "Buzzer", "NotALibraryCall"};
@@ -230,42 +253,109 @@ TEST(CallHistoryTest, KeepsWhatAPlainDequeKeepsAndSumsWhatARecountSums) {
     };
     const std::size_t limit = 1 + pick(12);
     CallHistory history(limit);
+    ProcessChoices choices;
+    history.WatchProcesses(&choices);
+    // The filter's list as a window keeps it: row 0 for all processes.
+    std::vector<std::pair<std::int32_t, std::string>> list = {{0, "all"}};
     std::deque<MonitoredCall> expected;
+    std::vector<std::int32_t> present;  // the processes, as they came
+    std::int32_t one_shot = 1000;       // the newest one-shot process
     std::uint64_t sequence = 1;
-    std::vector<std::int32_t> first_seen;  // Clear keeps them
     for (int step = 0; step < 60; ++step) {
       if (pick(40) == 0) {
         history.Clear();
         expected.clear();
+        present.clear();
       } else {
         std::vector<MonitoredCall> batch(1 + pick(limit + 2));
         for (MonitoredCall& call : batch) {
+          // A quarter of the calls from programs that run once, each a
+          // process of its own.
+          const bool once = pick(4) == 0;
+          if (once) ++one_shot;
+          const std::int32_t pid = once ? one_shot : pids.at(pick(pids.size()));
           call = *FromServed(
-              GuestCardServed(pids.at(pick(pids.size())),
-                              static_cast<std::int32_t>(pick(3)) - 1,
+              GuestCardServed(pid, static_cast<std::int32_t>(pick(3)) - 1,
                               std::chrono::microseconds(pick(5000))),
               sequence++);
+          if (once) call.program = "run_" + std::to_string(pid);
           call.call.function = functions.at(pick(functions.size()));
           call.through_spy = pick(5) < 2;
           if (call.through_spy) {
             call.ms = static_cast<double>(pick(4000)) / 8.0;
             call.meaning = std::nullopt;
-          }
-          expected.push_back(call);
-          if (std::find(first_seen.begin(), first_seen.end(), call.pid) ==
-              first_seen.end()) {
-            first_seen.push_back(call.pid);
+            if (pick(3) == 0) call.meaning = "meaning " + std::to_string(pid);
           }
         }
-        const std::size_t before = expected.size();
-        while (expected.size() > limit) expected.pop_front();
-        ASSERT_EQ(history.Add(batch), before - expected.size()) << seed;
+        // What is kept of the batch, what goes to make room for it, and
+        // then the processes as they go and come.
+        const std::size_t kept_of_batch = std::min(batch.size(), limit);
+        const std::size_t room_wanted = expected.size() + kept_of_batch;
+        const std::size_t drop_kept =
+            room_wanted > limit ? std::min(room_wanted - limit, expected.size())
+                                : 0;
+        const std::size_t dropped = drop_kept + (batch.size() - kept_of_batch);
+        for (std::size_t i = 0; i < drop_kept; ++i) expected.pop_front();
+        std::erase_if(present, [&](std::int32_t pid) {
+          return std::none_of(
+              expected.begin(), expected.end(),
+              [pid](const MonitoredCall& call) { return call.pid == pid; });
+        });
+        for (std::size_t i = batch.size() - kept_of_batch; i < batch.size();
+             ++i) {
+          expected.push_back(batch[i]);
+          if (std::find(present.begin(), present.end(), batch[i].pid) ==
+              present.end()) {
+            present.push_back(batch[i].pid);
+          }
+        }
+        ASSERT_EQ(history.Add(batch), dropped) << seed;
       }
+      if (pick(5) == 0) choices.Choose(pick(list.size() + 1));
+      for (const ProcessChoices::Edit& edit : choices.TakeEdits()) {
+        if (edit.kind == ProcessChoices::Edit::Kind::kRemove) {
+          ASSERT_LT(edit.row, list.size());
+          ASSERT_GT(edit.row, 0U) << "all processes stays";
+          list.erase(list.begin() + static_cast<std::ptrdiff_t>(edit.row));
+        } else {
+          ASSERT_EQ(edit.row, list.size());
+          list.emplace_back(edit.pid, edit.text);
+        }
+      }
+
       ASSERT_EQ(history.size(), expected.size()) << seed;
-      ASSERT_EQ(history.Processes().size(), first_seen.size());
-      for (std::size_t i = 0; i < first_seen.size(); ++i) {
-        ASSERT_EQ(history.Processes()[i].pid, first_seen[i]);
+      const std::vector<CallHistory::Process> processes = history.Processes();
+      ASSERT_EQ(processes.size(), present.size()) << seed;
+      std::vector<std::pair<std::int32_t, std::string>> listed;
+      for (std::size_t i = 0; i < present.size(); ++i) {
+        ASSERT_EQ(processes[i].pid, present[i]) << seed;
+        const auto first = std::find_if(
+            expected.begin(), expected.end(),
+            [&](const MonitoredCall& call) { return call.pid == present[i]; });
+        ASSERT_EQ(processes[i].program, first->program);
+        listed.emplace_back(present[i],
+                            ProcessText(present[i], first->program));
       }
+      // The list shows the processes, and the chosen row even when its
+      // process went: then it shows no calls.
+      const std::size_t chosen = choices.chosen_row();
+      ASSERT_EQ(choices.process_rows() + 1, list.size());
+      ASSERT_LT(chosen, list.size());
+      ASSERT_EQ(choices.filter().pid,
+                chosen == 0 ? std::nullopt
+                            : std::optional<std::int32_t>(list[chosen].first));
+      auto shown = list;
+      shown.erase(shown.begin());
+      if (chosen > 0 && std::find(present.begin(), present.end(),
+                                  list[chosen].first) == present.end()) {
+        shown.erase(shown.begin() + static_cast<std::ptrdiff_t>(chosen - 1));
+        ASSERT_EQ(history.ShownCount(choices.filter()), 0U);
+      }
+      ASSERT_EQ(shown, listed) << seed;
+
+      const std::set<std::string> texts = TextsOf(expected);
+      ASSERT_EQ(history.InternedTexts(), texts.size()) << seed;
+
       const std::vector<MonitoredCall> kept = history.Calls();
       for (std::size_t i = 0; i < kept.size(); ++i) {
         ASSERT_EQ(CallAsJsonLine(kept[i]), CallAsJsonLine(expected[i]));
@@ -273,17 +363,19 @@ TEST(CallHistoryTest, KeepsWhatAPlainDequeKeepsAndSumsWhatARecountSums) {
                   expected[i].sequence);
       }
       const std::size_t dropping = pick(limit + 1);
-      for (const CallFilter& filter : filters) {
-        std::vector<std::uint64_t> shown;
+      std::vector<CallFilter> each_filter(filters.begin(), filters.end());
+      each_filter.push_back({one_shot});
+      for (const CallFilter& filter : each_filter) {
+        std::vector<std::uint64_t> shown_rows;
         std::size_t shown_dropping = 0;
         for (std::size_t i = 0; i < kept.size(); ++i) {
           if (!filter.Shows(kept[i])) continue;
-          shown.push_back(kept[i].sequence);
+          shown_rows.push_back(kept[i].sequence);
           if (i < dropping) ++shown_dropping;
         }
-        ASSERT_EQ(history.ShownCount(filter), shown.size());
-        for (std::size_t row = 0; row < shown.size(); ++row) {
-          ASSERT_EQ(history.Shown(filter, row).sequence, shown[row]);
+        ASSERT_EQ(history.ShownCount(filter), shown_rows.size());
+        for (std::size_t row = 0; row < shown_rows.size(); ++row) {
+          ASSERT_EQ(history.Shown(filter, row).sequence, shown_rows[row]);
         }
         ASSERT_EQ(history.ShownAmongOldest(filter, dropping), shown_dropping);
 
@@ -302,6 +394,55 @@ TEST(CallHistoryTest, KeepsWhatAPlainDequeKeepsAndSumsWhatARecountSums) {
       }
     }
   }
+}
+
+// A filter set on a process that goes: its row stays while chosen, showing
+// no calls, and goes once another row is chosen; should that process id
+// call again first, the choice follows it to its new row.
+TEST(ProcessChoicesTest, TheChosenRowOutlivesItsProcessUntilAnotherIsChosen) {
+  using List = std::vector<std::string>;
+  CallHistory history(2);
+  ProcessChoices choices;
+  history.WatchProcesses(&choices);
+  List list = {"all"};
+  const auto apply = [&] {
+    for (const ProcessChoices::Edit& edit : choices.TakeEdits()) {
+      if (edit.kind == ProcessChoices::Edit::Kind::kRemove) {
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(edit.row));
+      } else {
+        list.push_back(edit.text);
+      }
+    }
+    return list;
+  };
+  std::uint64_t sequence = 0;
+  const auto call = [&](std::int32_t pid) {
+    history.Add({*FromServed(
+        GuestCardServed(pid, 0, std::chrono::microseconds(1)), ++sequence)});
+    return apply();
+  };
+  const auto row = [](std::int32_t pid) { return ProcessText(pid, "my_desk"); };
+
+  call(10);
+  EXPECT_EQ(call(20), (List{"all", row(10), row(20)}));
+  choices.Choose(1);
+  EXPECT_EQ(call(30), (List{"all", row(10), row(20), row(30)}))
+      << "10's only call went; chosen, its row stays";
+  EXPECT_EQ(choices.chosen_row(), 1U);
+  EXPECT_EQ(choices.filter().pid, 10);
+  EXPECT_EQ(history.ShownCount(choices.filter()), 0U);
+
+  choices.Choose(3);
+  EXPECT_EQ(apply(), (List{"all", row(20), row(30)}));
+  EXPECT_EQ(choices.chosen_row(), 2U);
+  EXPECT_EQ(choices.filter().pid, 30);
+
+  EXPECT_EQ(call(40), (List{"all", row(30), row(40)})) << "20 went unchosen";
+  EXPECT_EQ(call(50), (List{"all", row(30), row(40), row(50)}));
+  EXPECT_EQ(call(30), (List{"all", row(50), row(30)}))
+      << "30 came again: the choice follows it to the end";
+  EXPECT_EQ(choices.chosen_row(), 2U);
+  EXPECT_EQ(history.ShownCount(choices.filter()), 1U);
 }
 
 TEST(MonitorFeedTest, AWindowSetUpAfterTheFirstCallsIsWokenForThem) {
