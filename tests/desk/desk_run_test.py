@@ -167,6 +167,12 @@ class Peer:
             "\r\n").partition(" ")
         return int(status), text
 
+    def answered(self):
+        """Whether an answer waits to be read, without waiting for one."""
+        with selectors.DefaultSelector() as selector:
+            selector.register(self.process.stdout, selectors.EVENT_READ)
+            return bool(selector.select(0))
+
     def close(self):
         if self.process.poll() is None:
             self.process.stdin.close()
@@ -417,16 +423,25 @@ def hung_call(desk):
 
 
 def host_stops_mid_call(desk):
+    """Ctrl+C to the host while it holds a call: the host ends cleanly, and
+    the waiting program hears "not connected" then and only then."""
     host = desk.serve()
+    watch = desk.watch(host)
     peer = desk.peer()
     check(peer.ask("open")[0] == 0, "the peer opens the port")
     check(desk.quabel("sim", "hang", "on")[0] == 0, "quabel sim hang on")
     check(peer.ask("begin read") == (0, "begun"), "the read")
     host.wait_for_log(f"holds ReadCard of process {peer.pid}")
+    watch.state_where(waited("ReadCard", FORMER_ANSWER_LIMIT_S + 1, peer.pid),
+                      "the read held past the former limit")
+    check(not peer.answered(), "no answer while the host lives")
     host.stop()
     check(peer.ask("end")[0] == NOT_CONNECTED,
           "the host gone: the held call is not connected")
     check(peer.ask("read")[0] == NOT_CONNECTED, "and the next, at once")
+    desk.serve()
+    check(peer.ask("read")[0] == PORT_NOT_OPEN,
+          "the name free again: a new host serves it")
 
 
 def client_dies_mid_call(desk):
