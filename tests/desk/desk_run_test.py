@@ -413,6 +413,13 @@ def hung_call(desk):
     state = watch.state_where(waited("ReadCard", 20, peer.pid),
                               "the read held for 20 s")
     check(state["noAnswer"], f"the fault shows while it holds: {state}")
+    # A control meanwhile, as a monitor's panel makes them, changes nothing:
+    # the held call stays in every state told until it is answered.
+    check(desk.quabel("sim", "cards")[0] == 0, "quabel sim cards")
+    for _ in range(3):
+        state = watch.state_where(lambda e: True, "the state after a control")
+        check(state.get("waiting") is not None,
+              f"the held call stays shown after a control: {state}")
     check(desk.quabel("sim", "hang", "off")[0] == 0, "quabel sim hang off")
     status, card = peer.ask("end")
     check(status == 0 and card, f"the read's own answer: {status}")

@@ -276,8 +276,6 @@ TEST(DeskOutsideTest, FaultsSetElsewhereShowInTheMonitor) {
   Monitor monitor(name.name());
   ASSERT_NE(monitor.window(), nullptr) << "no monitor window";
   ASSERT_TRUE(Served()) << "the monitor serves no host";
-  HWND faults_now = monitor.ControlSaying("无故障[no fault]");
-  ASSERT_NE(faults_now, nullptr) << "no line of the faults set now";
   HWND no_answer = monitor.ControlSaying("不应答[&No answer");
   ASSERT_NE(no_answer, nullptr) << "no box for hang";
   const auto checked = [no_answer] {
@@ -300,8 +298,12 @@ TEST(DeskOutsideTest, FaultsSetElsewhereShowInTheMonitor) {
   for (const Step& step : steps) {
     ASSERT_EQ(Quabel(step.arguments), 0) << step.arguments;
     EXPECT_TRUE(Within(kLongPatience,
-                       [&] { return TextOf(faults_now) == step.faults_now; }))
-        << step.arguments << " shows as: " << TextOf(faults_now);
+                       [&] {
+                         return ChildWithText(monitor.window(),
+                                              step.faults_now) != nullptr;
+                       }))
+        << step.arguments << " not shown in:\n"
+        << monitor.Texts();
     EXPECT_TRUE(checked()) << step.arguments;
   }
   EXPECT_NE(ChildWithText(monitor.window(), "250"), nullptr) << "the slow box";
@@ -321,7 +323,8 @@ TEST(DeskOutsideTest, FaultsSetElsewhereShowInTheMonitor) {
     }
     return nullptr;
   });
-  EXPECT_NE(waiting, nullptr) << "no waiting line for the held call";
+  EXPECT_NE(waiting, nullptr) << "no waiting line for the held call in:\n"
+                              << monitor.Texts();
   EXPECT_EQ(monitor.Rows(), 0) << "the held call shown as answered";
   EXPECT_EQ(held.WaitForExit(0ms), -1) << "the held call answered";
 
