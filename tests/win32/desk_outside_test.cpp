@@ -233,6 +233,26 @@ class Monitor {
   HWND window_ = nullptr;
 };
 
+// quabel-monitor.exe hosting the test's name itself.
+struct HostingMonitor {
+  DeskName name;
+  Monitor monitor{name.name()};
+
+  bool ready() const { return monitor.window() != nullptr && Served(); }
+};
+
+// Another program's call shows as the table's one row and in the summary's
+// line for its function; then the monitor, closed, ends cleanly.
+void ShowsAnotherProgramsCallAndCloses(Monitor& monitor) {
+  ASSERT_EQ(Quabel("open"), 0);
+  EXPECT_TRUE(Within(kLongPatience, [&] { return monitor.Rows() == 1; }))
+      << monitor.Rows() << " rows";
+  EXPECT_NE(monitor.ControlSaying("\r\ninitializeUSB "), nullptr)
+      << "the summary lacks the call:\n"
+      << monitor.Texts();
+  EXPECT_EQ(monitor.Close(), 0);
+}
+
 // Beside quabel.exe serve, the monitor watches that host: it names the
 // host's process, shows another program's call as a row, and closes.
 TEST(DeskOutsideTest, MonitorBesideServeWatchesItsCalls) {
@@ -245,37 +265,24 @@ TEST(DeskOutsideTest, MonitorBesideServeWatchesItsCalls) {
                             std::to_string(host.pid())),
       nullptr)
       << "no watching line";
-  ASSERT_EQ(Quabel("open"), 0);
-  EXPECT_TRUE(Within(kLongPatience, [&] { return monitor.Rows() == 1; }))
-      << monitor.Rows() << " rows";
-  EXPECT_NE(monitor.ControlSaying("initializeUSB"), nullptr)
-      << "the summary lacks the call";
-  EXPECT_EQ(monitor.Close(), 0);
+  ShowsAnotherProgramsCallAndCloses(monitor);
 }
 
 // Alone, the monitor hosts the name itself: another program's calls go
 // through it and show as rows, and it closes.
 TEST(DeskOutsideTest, MonitorAloneHostsAndShowsCalls) {
-  DeskName name;
-  Monitor monitor(name.name());
-  ASSERT_NE(monitor.window(), nullptr) << "no monitor window";
-  ASSERT_TRUE(Served()) << "the monitor serves no host";
-  ASSERT_EQ(Quabel("open"), 0);
-  EXPECT_TRUE(Within(kLongPatience, [&] { return monitor.Rows() == 1; }))
-      << monitor.Rows() << " rows";
-  EXPECT_NE(monitor.ControlSaying("initializeUSB"), nullptr)
-      << "the summary lacks the call";
-  EXPECT_EQ(monitor.Close(), 0);
+  HostingMonitor hosting;
+  ASSERT_TRUE(hosting.ready()) << "no monitor window, or it serves no host";
+  ShowsAnotherProgramsCallAndCloses(hosting.monitor);
 }
 
 // Another program sets faults on the monitor's host: the window's fault
 // boxes show each before any call is made, and a call that hang holds shows
 // as a waiting line with that program's process until hang is cleared.
 TEST(DeskOutsideTest, FaultsSetElsewhereShowInTheMonitor) {
-  DeskName name;
-  Monitor monitor(name.name());
-  ASSERT_NE(monitor.window(), nullptr) << "no monitor window";
-  ASSERT_TRUE(Served()) << "the monitor serves no host";
+  HostingMonitor hosting;
+  ASSERT_TRUE(hosting.ready()) << "no monitor window, or it serves no host";
+  Monitor& monitor = hosting.monitor;
   HWND no_answer = monitor.ControlSaying("不应答[&No answer");
   ASSERT_NE(no_answer, nullptr) << "no box for hang";
   const auto checked = [no_answer] {
