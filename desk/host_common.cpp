@@ -218,17 +218,18 @@ std::optional<CallAnswer> Serve(HostCore& core, const CallJob& job,
             started_at.time_since_epoch());
     // Each second it waits, every monitor shows who waits on what.
     const auto tell_held = [&](std::chrono::seconds held) {
-      core.TellState(core.StateNow(HeldCall{
+      core.held_call = HeldCall{
           job.pid, job.program, job.function, since_1970.count(),
           static_cast<std::int32_t>(
               std::chrono::duration_cast<std::chrono::milliseconds>(held)
-                  .count())}));
+                  .count())};
+      core.TellState(core.StateNow());
     };
-    if (faults_hold &&
-        !core.device.AwaitAnswer(
-            lock, started, [&core] { return core.abandoning.load(); },
-            tell_held)) {
-      return std::nullopt;
+    if (faults_hold) {
+      const bool answers = core.device.AwaitAnswer(
+          lock, started, [&core] { return core.abandoning.load(); }, tell_held);
+      core.held_call.reset();
+      if (!answers) return std::nullopt;
     }
     core.device.encoder().set_port_open(job.port_open);
     answer.reply.number = core.device.Call(job.function, raw);
@@ -280,7 +281,7 @@ void HostCore::Report(const ServedCall& call) {
   }
 }
 
-EncoderState HostCore::StateNow(std::optional<HeldCall> held) {
+EncoderState HostCore::StateNow() {
   simulator::Encoder& encoder = device.encoder();
   EncoderState state;
   state.card_in_field = device.QuabelSim_CardInField();
@@ -294,7 +295,7 @@ EncoderState HostCore::StateNow(std::optional<HeldCall> held) {
       state.fail_next.emplace_back(function.id, found->second);
     }
   }
-  state.held = std::move(held);
+  state.held = held_call;
   return state;
 }
 

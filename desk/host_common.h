@@ -41,9 +41,9 @@ struct HostCore {
   bool CallsWatched() const {
     return observer.WantsCalls() || watchers.load() > 0;
   }
-  // The encoder's state now, with `held` as the call its faults hold; the
+  // The encoder's state now, with the call its faults hold if any; the
   // caller holds device_mutex.
-  EncoderState StateNow(std::optional<HeldCall> held = std::nullopt);
+  EncoderState StateNow();
   // Tells the observer and every watching monitor of `state` when it differs
   // from what they were told last; the caller holds device_mutex.
   void TellState(const EncoderState& state);
@@ -61,6 +61,9 @@ struct HostCore {
   std::string socket_path;
   std::mutex device_mutex;
   simulator::Device device;
+  // The call the faults hold now, under device_mutex: it stays in every
+  // state told until it is answered, whatever control comes meanwhile.
+  std::optional<HeldCall> held_call;
   EncoderState told_state;  // under device_mutex
   // Set when the host stops: a call the faults hold is never answered.
   std::atomic<bool> abandoning{false};

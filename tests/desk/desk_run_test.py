@@ -167,6 +167,12 @@ class Peer:
             "\r\n").partition(" ")
         return int(status), text
 
+    def answered(self):
+        """Whether an answer waits to be read, without waiting for one."""
+        with selectors.DefaultSelector() as selector:
+            selector.register(self.process.stdout, selectors.EVENT_READ)
+            return bool(selector.select(0))
+
     def close(self):
         if self.process.poll() is None:
             self.process.stdin.close()
@@ -407,6 +413,13 @@ def hung_call(desk):
     state = watch.state_where(waited("ReadCard", 20, peer.pid),
                               "the read held for 20 s")
     check(state["noAnswer"], f"the fault shows while it holds: {state}")
+    # A control meanwhile, as a monitor's panel makes them, changes nothing:
+    # the held call stays in every state told until it is answered.
+    check(desk.quabel("sim", "cards")[0] == 0, "quabel sim cards")
+    for _ in range(3):
+        state = watch.state_where(lambda e: True, "the state after a control")
+        check(state.get("waiting") is not None,
+              f"the held call stays shown after a control: {state}")
     check(desk.quabel("sim", "hang", "off")[0] == 0, "quabel sim hang off")
     status, card = peer.ask("end")
     check(status == 0 and card, f"the read's own answer: {status}")
@@ -417,16 +430,25 @@ def hung_call(desk):
 
 
 def host_stops_mid_call(desk):
+    """Ctrl+C to the host while it holds a call: the host ends cleanly, and
+    the waiting program hears "not connected" then and only then."""
     host = desk.serve()
+    watch = desk.watch(host)
     peer = desk.peer()
     check(peer.ask("open")[0] == 0, "the peer opens the port")
     check(desk.quabel("sim", "hang", "on")[0] == 0, "quabel sim hang on")
     check(peer.ask("begin read") == (0, "begun"), "the read")
     host.wait_for_log(f"holds ReadCard of process {peer.pid}")
+    watch.state_where(waited("ReadCard", FORMER_ANSWER_LIMIT_S + 1, peer.pid),
+                      "the read held past the former limit")
+    check(not peer.answered(), "no answer while the host lives")
     host.stop()
     check(peer.ask("end")[0] == NOT_CONNECTED,
           "the host gone: the held call is not connected")
     check(peer.ask("read")[0] == NOT_CONNECTED, "and the next, at once")
+    desk.serve()
+    check(peer.ask("read")[0] == PORT_NOT_OPEN,
+          "the name free again: a new host serves it")
 
 
 def client_dies_mid_call(desk):

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -47,6 +48,9 @@ class MonitorWindowTest : public QObject {
   void slowAndNoAnswerReachTheEncoder();
   void aSecondMonitorWatchesTheHostsCalls();
   void faultsSetElsewhereAndTheCallTheyHoldShowAtOnce();
+  void faultsSetByAnotherProgramShowInTheBoxes_data();
+  void faultsSetByAnotherProgramShowInTheBoxes();
+  void callOfAnotherProgramHeldByHangShowsAsWaiting();
 
  private:
   template <typename T>
@@ -101,6 +105,31 @@ QString Cell(const QTableView* table, int row, int column) {
 
 QString Text(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The command line as another program on the test's host: its runtime
+// folder and host name.
+void StartQuabel(QProcess& quabel, const std::string& host_name,
+                 const QStringList& arguments) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QUABEL_ENCODER"),
+                     QString::fromStdString(host_name));
+  quabel.setProcessEnvironment(environment);
+  quabel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  quabel.start(QStringLiteral(QUABEL_PROGRAM), arguments);
+}
+
+// `quabel ARGUMENTS` run to its end; its exit status, or -1 when it did not
+// end.
+int RunQuabel(const std::string& host_name, const QStringList& arguments) {
+  QProcess quabel;
+  StartQuabel(quabel, host_name, arguments);
+  if (!quabel.waitForFinished(60000)) {
+    quabel.kill();
+    quabel.waitForFinished();
+    return -1;
+  }
+  return quabel.exitStatus() == QProcess::NormalExit ? quabel.exitCode() : -1;
 }
 
 }  // namespace
@@ -353,6 +382,71 @@ void MonitorWindowTest::faultsSetElsewhereAndTheCallTheyHoldShowAtOnce() {
   QCOMPARE(status, 0);
   QTRY_VERIFY(!Find<QLabel>("HeldCall")->isVisible());
   QTRY_VERIFY(!Find<QCheckBox>("NoAnswer")->isChecked());
+}
+
+// `quabel sim ...` in a process of its own sets a fault on the window's
+// host: the window's boxes show it before any program calls the encoder.
+void MonitorWindowTest::faultsSetByAnotherProgramShowInTheBoxes_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<bool>("no_answer");
+  QTest::addColumn<int>("slow_ms");
+  QTest::addColumn<QString>("faults_now");
+  QTest::newRow("hang on") << QStringList{"sim", "hang", "on"} << true << 0
+                           << QStringLiteral("不应答[no answer]");
+  QTest::newRow("slow 250") << QStringList{"sim", "slow", "250"} << false << 250
+                            << QStringLiteral("慢速[slow] 250 ms");
+  QTest::newRow("read-fails on")
+      << QStringList{"sim", "read-fails", "on"} << false << 0
+      << QStringLiteral("读卡失败[read fails]");
+}
+
+void MonitorWindowTest::faultsSetByAnotherProgramShowInTheBoxes() {
+  QFETCH(QStringList, arguments);
+  QFETCH(bool, no_answer);
+  QFETCH(int, slow_ms);
+  QFETCH(QString, faults_now);
+  auto* faults = Find<QLabel>("FaultsNow");
+  QCOMPARE(RunQuabel(name_, arguments), 0);
+  QTRY_COMPARE(faults->text(), faults_now);
+  QCOMPARE(Find<QCheckBox>("NoAnswer")->isChecked(), no_answer);
+  QCOMPARE(Find<QSpinBox>("SlowMs")->value(), slow_ms);
+  QCOMPARE(Find<QTableView>("Calls")->model()->rowCount(), 0);
+  QVERIFY(!Find<QLabel>("HeldCall")->isVisible());
+  QCOMPARE(RunQuabel(name_, {"sim", "reset"}), 0);
+  QTRY_COMPARE(faults->text(), Text("无故障[no fault]"));
+}
+
+// A call of another program that hang holds shows as a waiting row, with
+// that program's process, until hang is cleared; then it is answered and
+// joins the table.
+void MonitorWindowTest::callOfAnotherProgramHeldByHangShowsAsWaiting() {
+  QCOMPARE(RunQuabel(name_, {"sim", "hang", "on"}), 0);
+  QTRY_VERIFY(Find<QCheckBox>("NoAnswer")->isChecked());
+  QProcess held;
+  StartQuabel(held, name_, {"open"});
+  QVERIFY(held.waitForStarted());
+  const QString pid = QString::number(held.processId());
+  auto* waiting = Find<QLabel>("HeldCall");
+  QTRY_VERIFY(waiting->isVisible());
+  QVERIFY2(waiting->text().startsWith(QStringLiteral("initializeUSB 未应答")) &&
+               waiting->text().endsWith(QStringLiteral("pid ") + pid +
+                                        QStringLiteral("  quabel")),
+           qPrintable(waiting->text()));
+  auto* calls = Find<QTableView>("Calls");
+  QCOMPARE(calls->model()->rowCount(), 0);
+  QCOMPARE(held.state(), QProcess::Running);
+
+  QCOMPARE(RunQuabel(name_, {"sim", "hang", "off"}), 0);
+  QVERIFY(held.waitForFinished(60000));
+  QCOMPARE(held.exitCode(), 0);
+  QTRY_VERIFY(!waiting->isVisible());
+  QTRY_COMPARE(calls->model()->rowCount(), 1);
+  QCOMPARE(Cell(calls, 0, 1), pid);
+  QCOMPARE(Cell(calls, 0, 2), QStringLiteral("quabel"));
+  QCOMPARE(Cell(calls, 0, 3), QStringLiteral("initializeUSB"));
+  // The status the encoder gave, before its meaning.
+  QCOMPARE(Cell(calls, 0, 4).section(QLatin1Char(' '), 0, 0),
+           QStringLiteral("0"));
 }
 
 QTEST_MAIN(MonitorWindowTest)

@@ -78,9 +78,11 @@ class RunningProgram {
         static_cast<DWORD>(std::chrono::milliseconds(kPatience).count()));
   }
 
-  // The exit status, or -1 when it has not ended in time.
-  long WaitForExit() {
-    if (WaitForSingleObject(process_.hProcess, 30000) != WAIT_OBJECT_0) {
+  // The exit status, or -1 when it has not ended within `patience`.
+  long WaitForExit(std::chrono::milliseconds patience = kPatience) {
+    if (WaitForSingleObject(process_.hProcess,
+                            static_cast<DWORD>(patience.count())) !=
+        WAIT_OBJECT_0) {
       return -1;
     }
     DWORD status = 0;
