@@ -20,9 +20,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a program waits when the host is there but between two
-// connections: it makes the next pipe at once, so this is never reached
-// unless the host hangs.
+// How long one wait lasts while the host is there but between two
+// connections. It makes the next pipe at once, but a loaded machine may not
+// let it for a while: the program waits again as long as the pipe is there,
+// since only a host that is gone is "not connected".
 constexpr DWORD kBusyWaitMs = 1000;
 
 struct LocalFreer {
@@ -164,7 +165,7 @@ Place SocketPath(std::string_view name, Making making) {
 }
 
 std::optional<Connection> Connection::Open(const std::string& path) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  for (;;) {
     // Identification only: the host may learn who we are, never act as us.
     HANDLE pipe = CreateFileA(
         path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
@@ -178,12 +179,14 @@ std::optional<Connection> Connection::Open(const std::string& path) {
       return Connection(pipe);
     }
     // No pipe of that name: no host, and nothing to wait for.
-    if (GetLastError() != ERROR_PIPE_BUSY ||
-        WaitNamedPipeA(path.c_str(), kBusyWaitMs) == 0) {
+    if (GetLastError() != ERROR_PIPE_BUSY) return std::nullopt;
+    // A wait that ran out finds the host still there; any other failure
+    // means its pipe is gone.
+    if (WaitNamedPipeA(path.c_str(), kBusyWaitMs) == 0 &&
+        GetLastError() != ERROR_SEM_TIMEOUT) {
       return std::nullopt;
     }
   }
-  return std::nullopt;
 }
 
 Connection::Connection(Connection&& other) noexcept
