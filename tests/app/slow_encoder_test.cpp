@@ -135,6 +135,13 @@ class SlowEncoderTest : public QObject {
       redrawn = QTest::qWaitFor([&] { return OnScreen(above_note) == drawn; },
                                 30000) &&
                 Count(panel_->TraceText(), "ReadCard =") == traced;
+      if (!redrawn) {
+        // What differs is the fault to explain: keep both pictures.
+        QDir().mkpath(QStringLiteral(ARTIFACTS_DIR));
+        OnScreen(above_note)
+            .save(QStringLiteral(ARTIFACTS_DIR "/not_redrawn_screen.png"));
+        drawn.save(QStringLiteral(ARTIFACTS_DIR "/not_redrawn_window.png"));
+      }
       // Neither a click on another button nor a key reaches the window.
       QTest::mouseClick(Button("BitBtn1"), Qt::LeftButton);
       QTest::keyClicks(window_->findChild<QLineEdit*>("edt_coID"), "987");
