@@ -45,6 +45,39 @@ std::pair<int, int> TraceLineHeight(std::size_t row, const Heights& heights) {
   }
 }
 
+// Whether `described` begins a line of the trace column.
+bool BeginsTraceLine(const MonitorControl& described) {
+  return described.column == MonitorColumn::kTrace &&
+         !described.beside_previous;
+}
+
+// Places the rows `row` to `last` of a line that takes no share of the
+// column's rest, within `line`.
+void PlaceTraceLine(std::size_t row, std::size_t last, const Rect& line,
+                    const Heights& heights, const MonitorMetrics& metrics,
+                    MonitorPlaces& places) {
+  if (kMonitorControls.at(row).kind == MonitorControlKind::kButton) {
+    int button_left = line.left;
+    for (std::size_t each = row; each <= last; ++each) {
+      const int button_width = ButtonWidth(each, metrics);
+      places.at(each) = {button_left, line.top, button_width, heights.button};
+      button_left += button_width + kMonitorGap;
+    }
+  } else if (last > row) {
+    // A label beside its field: as wide as its text, centred on the
+    // field's line; the field takes the rest.
+    const int label_width = metrics.text_size(row, 0).width;
+    places.at(row) = {line.left,
+                      line.top + (heights.field - heights.label) / 2 + 1,
+                      label_width, heights.label};
+    places.at(last) = {line.left + label_width + kMonitorGap, line.top,
+                       line.width - label_width - kMonitorGap,
+                       heights.field * kOpenListLines};
+  } else {
+    places.at(row) = line;
+  }
+}
+
 void LayOutTrace(Size client, const MonitorMetrics& metrics,
                  MonitorPlaces& places) {
   const Heights heights = HeightsFor(metrics);
@@ -58,10 +91,7 @@ void LayOutTrace(Size client, const MonitorMetrics& metrics,
   int last_after = 0;  // the bottom margin takes its place
   for (std::size_t row = 0; row < kMonitorControls.size(); ++row) {
     const MonitorControl& described = kMonitorControls.at(row);
-    if (described.column != MonitorColumn::kTrace ||
-        described.beside_previous) {
-      continue;
-    }
+    if (!BeginsTraceLine(described)) continue;
     shares += described.height_share;
     const auto [height, after] = TraceLineHeight(row, heights);
     last_after = described.height_share > 0 ? kMonitorGap : after;
@@ -75,10 +105,7 @@ void LayOutTrace(Size client, const MonitorMetrics& metrics,
   int shares_left = shares;
   for (std::size_t row = 0; row < kMonitorControls.size(); ++row) {
     const MonitorControl& described = kMonitorControls.at(row);
-    if (described.column != MonitorColumn::kTrace ||
-        described.beside_previous) {
-      continue;
-    }
+    if (!BeginsTraceLine(described)) continue;
     // The line: this row and those beside it.
     std::size_t last = row;
     while (SharesItsLine(last)) ++last;
@@ -94,25 +121,8 @@ void LayOutTrace(Size client, const MonitorMetrics& metrics,
       continue;
     }
     const auto [height, after] = TraceLineHeight(row, heights);
-    if (described.kind == MonitorControlKind::kButton) {
-      int button_left = left;
-      for (std::size_t each = row; each <= last; ++each) {
-        const int button_width = ButtonWidth(each, metrics);
-        places.at(each) = {button_left, top, button_width, heights.button};
-        button_left += button_width + kMonitorGap;
-      }
-    } else if (last > row) {
-      // A label beside its field: as wide as its text, centred on the
-      // field's line; the field takes the rest.
-      const int label_width = metrics.text_size(row, 0).width;
-      places.at(row) = {left, top + (heights.field - heights.label) / 2 + 1,
-                        label_width, heights.label};
-      places.at(last) = {left + label_width + kMonitorGap, top,
-                         width - label_width - kMonitorGap,
-                         heights.field * kOpenListLines};
-    } else {
-      places.at(row) = {left, top, width, height};
-    }
+    PlaceTraceLine(row, last, {left, top, width, height}, heights, metrics,
+                   places);
     top += height + after;
   }
 }
