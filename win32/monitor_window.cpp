@@ -610,7 +610,7 @@ void MonitorWindow::LayCard() {
   if (on_calls_) on_calls_();
 }
 
-void MonitorWindow::ShowResult(std::string_view text) {
+void MonitorWindow::ShowResult(std::string_view text) const {
   const std::wstring wide = WithCrLf(text);
   SetWindowTextW(Control("FaultResult"), wide.c_str());
 }

@@ -140,7 +140,7 @@ class MonitorWindow : private monitor::MonitorActions {
   // The faults as the encoder has them now: another program may set them.
   void ShowFaults();
   void ShowFaultSettings(int slow_ms, bool no_answer);
-  void ShowResult(std::string_view text);
+  void ShowResult(std::string_view text) const;
 
   // What the controls do.
   void ShowState(const desk::EncoderState& state) override;
