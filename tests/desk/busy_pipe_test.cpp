@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "desk/channel.h"
 #include "desk/pipe_windows.h"
@@ -25,47 +26,48 @@ HANDLE MakeInstance(const std::string& path) {
   return pipe;
 }
 
-std::string PipePath(const char* what) {
-  return std::string(R"(\\.\pipe\quabel-busy-test-)") + what + "-" +
-         std::to_string(GetCurrentProcessId());
-}
-
 // Longer than the waits the program once gave up after.
 constexpr DWORD kSlowHostMs = 3000;
 
-TEST(BusyPipeTest, AProgramWaitsForTheNextInstanceOfALiveHost) {
-  const std::string path = PipePath("live");
-  HANDLE taken = MakeInstance(path);
-  ASSERT_NE(taken, INVALID_HANDLE_VALUE);
-  std::optional<desk::Connection> first = desk::Connection::Open(path);
-  ASSERT_TRUE(first.has_value());
+// A host with one pipe instance, which a first program has taken.
+class BusyPipeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    taken_ = MakeInstance(path_);
+    ASSERT_NE(taken_, INVALID_HANDLE_VALUE);
+    first_ = desk::Connection::Open(path_);
+    ASSERT_TRUE(first_.has_value());
+  }
+  void TearDown() override {
+    if (taken_ != INVALID_HANDLE_VALUE) CloseHandle(taken_);
+  }
 
+  const std::string path_ = std::string(R"(\\.\pipe\quabel-busy-test-)") +
+                            std::to_string(GetCurrentProcessId());
+  HANDLE taken_ = INVALID_HANDLE_VALUE;
+  std::optional<desk::Connection> first_;
+};
+
+TEST_F(BusyPipeTest, AProgramWaitsForTheNextInstanceOfALiveHost) {
   HANDLE next = INVALID_HANDLE_VALUE;
   std::thread slow_host([&] {
     Sleep(kSlowHostMs);
-    next = MakeInstance(path);
+    next = MakeInstance(path_);
   });
-  const std::optional<desk::Connection> second = desk::Connection::Open(path);
+  const std::optional<desk::Connection> second = desk::Connection::Open(path_);
   slow_host.join();
   EXPECT_TRUE(second.has_value());
   EXPECT_NE(next, INVALID_HANDLE_VALUE);
   CloseHandle(next);
-  CloseHandle(taken);
 }
 
-TEST(BusyPipeTest, AProgramStopsWaitingWhenTheHostIsGone) {
-  const std::string path = PipePath("gone");
-  HANDLE taken = MakeInstance(path);
-  ASSERT_NE(taken, INVALID_HANDLE_VALUE);
-  std::optional<desk::Connection> first = desk::Connection::Open(path);
-  ASSERT_TRUE(first.has_value());
-
+TEST_F(BusyPipeTest, AProgramStopsWaitingWhenTheHostIsGone) {
   std::thread host_ends([&] {
     Sleep(kSlowHostMs);
-    first.reset();
-    CloseHandle(taken);
+    first_.reset();
+    CloseHandle(std::exchange(taken_, INVALID_HANDLE_VALUE));
   });
-  const std::optional<desk::Connection> second = desk::Connection::Open(path);
+  const std::optional<desk::Connection> second = desk::Connection::Open(path_);
   host_ends.join();
   EXPECT_FALSE(second.has_value());
 }
