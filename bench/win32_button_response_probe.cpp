@@ -22,9 +22,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bench/bare_win32_window.h"
 #include "bench/response_table.h"
+#include "bench/statistics.h"
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
 #include "platform/local_clock.h"
@@ -170,6 +172,11 @@ void ClickAndTime(HWND window, HWND button, const char* name,
   if (keep_outcome) timings->outcome = seen.shown ? seen.text : "(no box)";
 }
 
+struct KeptRecord : cardlib::CallObserver {
+  void OnCall(const cardlib::CallRecord& call) override { record = call; }
+  cardlib::CallRecord record;
+};
+
 class Win32Bench : public bench::ButtonClicker {
  public:
   bool Start() override {
@@ -214,6 +221,49 @@ class Win32Bench : public bench::ButtonClicker {
 
   // What the closed box and the click left: repaints, the panel's trace.
   void Settle() override { TakeWaitingMessages(); }
+
+  // Where a click's time goes, step by step, each step `times` times: the
+  // buzzer's call made right here, the same through the call runner (off
+  // the window's thread and back), the panel noting a call, the panel
+  // showing it (its trace's list and its refresh of the simulated encoder,
+  // which wait until the window's thread is idle), the refresh alone, and
+  // the call through the runner with the panel watching. Medians in
+  // milliseconds.
+  void PrintSteps(int times) {
+    const auto median_ms = [times](const std::function<void()>& step) {
+      std::vector<double> taken;
+      for (int time = 0; time < times; ++time) {
+        const Clock::time_point start = Clock::now();
+        step();
+        taken.push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - start)
+                .count());
+        TakeWaitingMessages();
+      }
+      return bench::Median(taken);
+    };
+    KeptRecord kept;
+    library_->SetObserver(&kept);
+    library_->SetRunner(nullptr);
+    const double here = median_ms([this] { library_->Buzzer(1, 0); });
+    library_->SetRunner(runner_.get());
+    const double through_runner = median_ms([this] { library_->Buzzer(1, 0); });
+    const double noted =
+        median_ms([this, &kept] { panel_->OnCall(kept.record); });
+    const double shown = median_ms([this, &kept] {
+      panel_->OnCall(kept.record);
+      panel_->ShowCallsNow();
+    });
+    const double refresh = median_ms([this] { panel_->RefreshSimulator(); });
+    library_->SetObserver(panel_.get());
+    const double watched = median_ms([this] { library_->Buzzer(1, 0); });
+    std::printf(
+        "\nwhere a click goes (median of %d, ms): the buzzer's call %.2f, "
+        "through the call runner %.2f; the panel notes a call in %.2f and "
+        "shows it in %.2f when idle, of which its refresh %.2f; the call "
+        "through the runner with the panel noting it %.2f\n",
+        times, here, through_runner, noted, shown, refresh, watched);
+  }
 
  private:
   platform::LocalClock clock_;
@@ -266,9 +316,10 @@ int main(int argc, char** argv) {
   const std::map<std::string, bench::Timings> results =
       bench::MeasureEveryButton(program, clicks, &bare, &bare_results);
   bare.Finish();
-  program.Finish();
   bench::PrintResponseTable(results, clicks);
   std::printf("\n");
   bench::PrintBareComparison(results, bare_results, "bare Win32", clicks, 1.5);
+  program.PrintSteps(clicks);
+  program.Finish();
   return 0;
 }

@@ -154,9 +154,9 @@ void ChangeFault(PanelAction action, int setting,
 // Beyond this many lines the trace drops its oldest, so a long session
 // cannot grow forever.
 inline constexpr int kTraceLineLimit = 20000;
-// Where a trace cannot drop its oldest line cheaply (a Win32 edit control
-// moves all its text for it), it drops this many at once past the limit,
-// so a call costs the same however long the day.
+// Where dropping the oldest line moves every row the operator sees and
+// has chosen (a Win32 list), a trace drops this many at once past the
+// limit, so that happens once in many calls.
 inline constexpr int kTraceLinesDroppedAtOnce = kTraceLineLimit / 10;
 
 // The row of the label that names the control in row `index`, or none.

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "form/tform1.h"
 #include "win32/wide.h"
@@ -18,17 +21,45 @@ namespace {
 constexpr UINT_PTR kWhileRunningSubclass = 0x5157;
 constexpr UINT_PTR kSecondsTimer = 0x5157;
 
-// Shared by the call's thread and the window's: the call's thread may
-// outlive the runner when the program ends while the call hangs.
-struct Answer {
-  Answer() : answered(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-  ~Answer() { CloseHandle(answered); }
-  Answer(const Answer&) = delete;
-  Answer& operator=(const Answer&) = delete;
+}  // namespace
 
-  HANDLE answered;
+// Shared by the calls' thread and the window's: the calls' thread may
+// outlive the runner when the program ends while a call hangs. One thread
+// makes every call, since starting a thread per call costs more than many
+// a call does.
+struct Win32CallRunner::Worker {
+  Worker() : answered(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+  ~Worker() { CloseHandle(answered); }
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+
+  // Makes each call handed to it, until told to stop.
+  static void Serve(const std::shared_ptr<Worker>& worker) {
+    std::unique_lock lock(worker->mutex);
+    for (;;) {
+      worker->wake.wait(
+          lock, [&] { return worker->stop || worker->call != nullptr; });
+      if (worker->stop) return;
+      const std::function<std::int32_t()>* call =
+          std::exchange(worker->call, nullptr);
+      lock.unlock();
+      const std::int32_t status = (*call)();
+      lock.lock();
+      worker->status = status;
+      SetEvent(worker->answered);
+    }
+  }
+
+  std::mutex mutex;
+  std::condition_variable wake;
+  // The call to make; the caller keeps it until `answered` is set.
+  const std::function<std::int32_t()>* call = nullptr;
+  bool stop = false;
   std::int32_t status = 0;
+  HANDLE answered;  // set once per call made
 };
+
+namespace {
 
 COLORREF ToColorRef(std::uint32_t rgb) {
   return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
@@ -41,19 +72,31 @@ Win32CallRunner::Win32CallRunner(HWND main_window,
     : main_window_(main_window), clock_(clock) {}
 
 Win32CallRunner::~Win32CallRunner() {
+  if (worker_) {
+    {
+      const std::lock_guard lock(worker_->mutex);
+      worker_->stop = true;
+    }
+    worker_->wake.notify_one();
+  }
   if (note_font_ != nullptr) DeleteObject(note_font_);
 }
 
 std::int32_t Win32CallRunner::Run(
     std::string_view function, const std::function<std::int32_t()>& call,
     const std::function<void(int seconds)>& unanswered) {
-  auto answer = std::make_shared<Answer>();
-  // The call and what it refers to stay valid: this function returns only
-  // once the call has answered, or the process ends first.
-  std::thread([answer, call] {
-    answer->status = call();
-    SetEvent(answer->answered);
-  }).detach();
+  if (!worker_) {
+    // Only once a call is made: a program that makes none starts no thread.
+    worker_ = std::make_shared<Worker>();
+    std::thread([worker = worker_] { Worker::Serve(worker); }).detach();
+  }
+  {
+    // The call and what it refers to stay valid: this function returns only
+    // once the call has answered, or the process ends first.
+    const std::lock_guard lock(worker_->mutex);
+    worker_->call = &call;
+  }
+  worker_->wake.notify_one();
 
   function_ = std::string(function);
   unanswered_ = &unanswered;
@@ -63,7 +106,7 @@ std::int32_t Win32CallRunner::Run(
   // A timer message, so the seconds are counted in whichever loop takes
   // the messages: also in a box's or a menu's.
   SetTimer(main_window_, kSecondsTimer, 1000, nullptr);
-  while (MsgWaitForMultipleObjectsEx(1, &answer->answered, INFINITE,
+  while (MsgWaitForMultipleObjectsEx(1, &worker_->answered, INFINITE,
                                      QS_ALLINPUT,
                                      MWMO_INPUTAVAILABLE) != WAIT_OBJECT_0) {
     HandleWaitingMessages();
@@ -76,7 +119,8 @@ std::int32_t Win32CallRunner::Run(
     note_ = nullptr;
   }
   unanswered_ = nullptr;
-  return answer->status;
+  const std::lock_guard lock(worker_->mutex);
+  return worker_->status;
 }
 
 void Win32CallRunner::CountSecond() {

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,8 @@ class Win32CallRunner : public cardlib::CallRunner {
   void CountSecond();
   void ShowNote(std::string_view function, int seconds);
 
+  struct Worker;
+
   HWND main_window_;
   const platform::SteadyClock& clock_;
   // The call under way.
@@ -57,6 +60,7 @@ class Win32CallRunner : public cardlib::CallRunner {
   platform::SteadyClock::TimePoint started_;
   HWND note_ = nullptr;  // only while a call has not answered
   HFONT note_font_ = nullptr;
+  std::shared_ptr<Worker> worker_;  // from the first call on
 };
 
 }  // namespace win32

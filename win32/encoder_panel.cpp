@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "panel/call_trace.h"
 #include "panel/deck_entry.h"
@@ -23,6 +24,10 @@ constexpr wchar_t kWindowClass[] = L"LockcardEncoderPanel";
 // Clear of IDOK and IDCANCEL, which the dialog keys send.
 constexpr int kFirstControlId = 100;
 constexpr int kNoCard = -1;
+// Between the trace's frame and the start of its lines, in pixels.
+constexpr int kTraceTextIndent = 2;
+constexpr UINT_PTR kShowCallsTimer = 1;
+constexpr UINT_PTR kTraceSubclass = 1;
 
 int TextWidth(HWND window, HFONT font, std::string_view utf8) {
   const std::wstring text = Widen(utf8);
@@ -49,6 +54,10 @@ int TypedMilliseconds(const std::wstring& typed) {
     value = std::min<long long>(value * 10 + (c - L'0'), panel::kSlowMaximumMs);
   }
   return static_cast<int>(value);
+}
+
+void SetTextIfChanged(HWND control, const std::wstring& text) {
+  if (WindowText(control) != text) SetWindowTextW(control, text.c_str());
 }
 
 panel::Rect ToRect(const RECT& rect) {
@@ -126,9 +135,14 @@ ControlClass ClassOf(panel::PanelControlKind kind) {
       return {L"EDIT", ES_AUTOHSCROLL | ES_READONLY | WS_TABSTOP,
               WS_EX_CLIENTEDGE};
     case kTrace:
-      return {L"EDIT",
-              ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL |
-                  WS_VSCROLL | WS_HSCROLL | WS_TABSTOP,
+      // A list that holds no text and draws each line in view from the
+      // panel's own store: an edit control moves all its text to add or
+      // drop a line, and a list view cuts lines at 259 characters, where
+      // the hexadecimal of a card's buffer runs to some 800.
+      return {L"LISTBOX",
+              LBS_OWNERDRAWFIXED | LBS_NODATA | LBS_EXTENDEDSEL |
+                  LBS_NOINTEGRALHEIGHT | LBS_WANTKEYBOARDINPUT | WS_VSCROLL |
+                  WS_HSCROLL | WS_TABSTOP,
               WS_EX_CLIENTEDGE};
     case kButton:
       return {L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP};
@@ -243,8 +257,10 @@ void EncoderPanel::CreateControls() {
   }
   SendMessageW(trace_, WM_SETFONT, reinterpret_cast<WPARAM>(trace_font_),
                FALSE);
-  // The usual limit of an EDIT is some 30000 characters: a few dozen calls.
-  SendMessageW(trace_, EM_SETLIMITTEXT, 0, 0);
+  trace_line_height_ = FontMetrics(handle_, trace_font_).tmHeight;
+  SendMessageW(trace_, LB_SETITEMHEIGHT, 0, trace_line_height_);
+  SetWindowSubclass(trace_, &EncoderPanel::TraceWindowProc, kTraceSubclass,
+                    reinterpret_cast<DWORD_PTR>(this));
   if (card_choice_ != nullptr) {
     COMBOBOXINFO parts{};
     parts.cbSize = sizeof parts;
@@ -258,6 +274,7 @@ void EncoderPanel::CreateControls() {
     for (int i = 0; i < controls_->DeckSize(); ++i) {
       // The deck's name stays; what the card is now is added after it.
       card_names_.push_back(controls_->CardName(i));
+      card_widths_.push_back(-1);
       SendMessageW(card_choice_, CB_ADDSTRING, 0,
                    reinterpret_cast<LPARAM>(L""));
       SendMessageW(card_choice_, CB_SETITEMDATA, static_cast<WPARAM>(i + 1), i);
@@ -332,7 +349,7 @@ void EncoderPanel::Place(const panel::Placement& placement,
                SWP_NOZORDER | SWP_NOACTIVATE);
   LayOut();
   // A trace made smaller keeps its first line; the newest is what matters.
-  SendMessageW(trace_, EM_SCROLLCARET, 0, 0);
+  ShowCallsNow();
 }
 
 bool EncoderPanel::ShowAtStart(HWND main_window) {
@@ -396,9 +413,7 @@ bool EncoderPanel::HandleKey(const MSG& message, HWND main_window) {
   return IsDialogMessageW(handle_, &copy) != 0;
 }
 
-std::string EncoderPanel::TraceText() const {
-  return WithoutCr(WindowText(trace_));
-}
+std::string EncoderPanel::TraceText() const { return trace_lines_.Text(); }
 
 void EncoderPanel::SetSavePathChooser(std::function<std::wstring()> chooser) {
   choose_save_path_ = std::move(chooser);
@@ -416,51 +431,167 @@ void EncoderPanel::OnCall(const cardlib::CallRecord& record) {
   DropRunningLine();
   // On the simulated encoder every status has a meaning; with the maker's
   // library only the ones the program relies on.
-  AppendToTrace(WithCrLf(panel::FormatCallRecord(
+  const std::size_t before = trace_lines_.size();
+  const std::size_t dropped = trace_lines_.Append(panel::FormatCallRecord(
       record, clock_.Now(),
-      controls_ ? controls_->Meanings() : cardlib::MeaningSource())));
-  // A write or an erase changes the card in the field.
-  if (controls_) RefreshSimulator();
+      controls_ ? controls_->Meanings() : cardlib::MeaningSource()));
+  // A write or an erase changes the card in the field: the simulator is
+  // read again when the call is shown.
+  NoteTraceChange(dropped, trace_lines_.size() + dropped - before);
 }
 
 void EncoderPanel::OnUnanswered(std::string_view function, int seconds) {
   DropRunningLine();
-  const std::wstring line =
-      Widen(panel::FormatRunningCall(function, seconds, clock_.Now()));
-  AppendToTrace(line);
-  // Counted from the end: appending may have dropped the oldest lines.
-  running_from_ = GetWindowTextLengthW(trace_) - static_cast<int>(line.size());
-  if (running_from_ > 0) running_from_ -= 2;  // "\r\n"
+  const std::size_t dropped = trace_lines_.AppendRunning(
+      panel::FormatRunningCall(function, seconds, clock_.Now()));
+  NoteTraceChange(dropped, 1);
 }
 
 void EncoderPanel::DropRunningLine() {
-  if (running_from_ < 0) return;
-  SendMessageW(trace_, EM_SETSEL, static_cast<WPARAM>(running_from_), -1);
-  SendMessageW(trace_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
-  running_from_ = -1;
+  // Its row goes with the next showing, as another line comes at once.
+  trace_lines_.DropRunning();
 }
 
-void EncoderPanel::AppendToTrace(std::wstring text) {
-  if (GetWindowTextLengthW(trace_) > 0) text.insert(0, L"\r\n");
-  const LRESULT end = GetWindowTextLengthW(trace_);
-  SendMessageW(trace_, EM_SETSEL, end, end);
-  SendMessageW(trace_, EM_REPLACESEL, FALSE,
-               reinterpret_cast<LPARAM>(text.c_str()));
-  const LRESULT lines = SendMessageW(trace_, EM_GETLINECOUNT, 0, 0);
-  if (lines > panel::kTraceLineLimit) {
-    const LRESULT cut = SendMessageW(
-        trace_, EM_LINEINDEX,
-        lines - panel::kTraceLineLimit + panel::kTraceLinesDroppedAtOnce, 0);
-    SendMessageW(trace_, EM_SETSEL, 0, cut);
-    SendMessageW(trace_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
+void EncoderPanel::NoteTraceChange(std::size_t dropped, std::size_t added) {
+  unshown_dropped_ += dropped;
+  unshown_added_ += added;
+  if (calls_unshown_) return;
+  calls_unshown_ = true;
+  // A timer's message comes only once nothing else waits, paints included:
+  // so a click's report box is up and drawn first, and the several calls
+  // of one click are shown together.
+  SetTimer(handle_, kShowCallsTimer, USER_TIMER_MINIMUM, nullptr);
+}
+
+void EncoderPanel::ShowCallsNow() {
+  if (calls_unshown_) KillTimer(handle_, kShowCallsTimer);
+  const bool refresh = calls_unshown_;
+  calls_unshown_ = false;
+  ShowTraceLines(std::exchange(unshown_dropped_, 0),
+                 std::exchange(unshown_added_, 0));
+  if (refresh && controls_) RefreshSimulator();
+}
+
+void EncoderPanel::ShowTraceLines(std::size_t dropped, std::size_t added) {
+  const auto count = static_cast<WPARAM>(trace_lines_.size());
+  // The rows chosen moved with the lines dropped: no choice is better
+  // than the wrong one.
+  if (dropped > 0) SendMessageW(trace_, LB_SETSEL, FALSE, -1);
+  if (added > 0) {
+    HDC dc = GetDC(trace_);
+    HGDIOBJ old = SelectObject(dc, trace_font_);
+    int widest = trace_width_;
+    for (std::size_t line = count - std::min<std::size_t>(added, count);
+         line < count; ++line) {
+      const std::wstring text = Widen(trace_lines_.Line(line));
+      SIZE size{};
+      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()),
+                            &size);
+      widest = std::max<int>(widest, size.cx);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(trace_, dc);
+    if (widest > trace_width_) {
+      trace_width_ = widest;
+      SendMessageW(trace_, LB_SETHORIZONTALEXTENT,
+                   static_cast<WPARAM>(trace_width_ + 2 * kTraceTextIndent), 0);
+    }
+  }
+  if (static_cast<WPARAM>(SendMessageW(trace_, LB_GETCOUNT, 0, 0)) != count) {
+    SendMessageW(trace_, LB_SETCOUNT, count, 0);
   }
   // The newest lines in view from their start, where the time, the
   // function and the status are, however long the line that ends them.
-  const LRESULT last_line = SendMessageW(
-      trace_, EM_LINEINDEX,
-      static_cast<WPARAM>(SendMessageW(trace_, EM_GETLINECOUNT, 0, 0) - 1), 0);
-  SendMessageW(trace_, EM_SETSEL, static_cast<WPARAM>(last_line), last_line);
-  SendMessageW(trace_, EM_SCROLLCARET, 0, 0);
+  RECT area{};
+  GetClientRect(trace_, &area);
+  const int in_view = std::max(1, static_cast<int>(area.bottom - area.top) /
+                                      std::max(1, trace_line_height_));
+  SendMessageW(
+      trace_, LB_SETTOPINDEX,
+      static_cast<WPARAM>(std::max(0, static_cast<int>(count) - in_view)), 0);
+  if (GetScrollPos(trace_, SB_HORZ) != 0) {
+    SendMessageW(trace_, WM_HSCROLL, MAKEWPARAM(SB_LEFT, 0), 0);
+  }
+  // Rows that kept their place may show other lines now: after a drop all
+  // of them, else from the first new one (a running call's line gives its
+  // row to the call's record).
+  RECT changed = area;
+  if (dropped == 0 && added > 0 && added <= count) {
+    RECT first{};
+    if (SendMessageW(trace_, LB_GETITEMRECT, count - added,
+                     reinterpret_cast<LPARAM>(&first)) != LB_ERR) {
+      changed.top = std::clamp(first.top, area.top, area.bottom);
+    }
+  }
+  if (dropped > 0 || added > 0) InvalidateRect(trace_, &changed, FALSE);
+}
+
+LRESULT CALLBACK EncoderPanel::TraceWindowProc(HWND window, UINT message,
+                                               WPARAM wparam, LPARAM lparam,
+                                               UINT_PTR /*id*/,
+                                               DWORD_PTR data) {
+  // The list holds no text of its own: the trace's text is its window's
+  // text, for the tools that read windows from outside.
+  if (message == WM_GETTEXTLENGTH || message == WM_GETTEXT) {
+    const auto* self = reinterpret_cast<const EncoderPanel*>(data);
+    const std::wstring text = WithCrLf(self->TraceText());
+    if (message == WM_GETTEXTLENGTH) return static_cast<LRESULT>(text.size());
+    if (wparam == 0 || lparam == 0) return 0;
+    const std::size_t copied = std::min<std::size_t>(text.size(), wparam - 1);
+    auto* buffer = reinterpret_cast<wchar_t*>(lparam);
+    std::copy_n(text.data(), copied, buffer);
+    buffer[copied] = L'\0';
+    return static_cast<LRESULT>(copied);
+  }
+  if (message == WM_NCDESTROY) {
+    RemoveWindowSubclass(window, &EncoderPanel::TraceWindowProc,
+                         kTraceSubclass);
+  }
+  return DefSubclassProc(window, message, wparam, lparam);
+}
+
+void EncoderPanel::DrawTraceLine(const DRAWITEMSTRUCT& item) const {
+  const bool chosen = (item.itemState & ODS_SELECTED) != 0;
+  const int face = chosen ? COLOR_HIGHLIGHT : COLOR_WINDOW;
+  HDC dc = item.hDC;
+  SetBkColor(dc, GetSysColor(face));
+  SetTextColor(dc,
+               GetSysColor(chosen ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  HGDIOBJ old = SelectObject(dc, trace_font_);
+  std::wstring text;
+  if (item.itemID < trace_lines_.size()) {
+    text = Widen(trace_lines_.Line(item.itemID));
+  }
+  ExtTextOutW(dc, item.rcItem.left + kTraceTextIndent, item.rcItem.top,
+              ETO_OPAQUE | ETO_CLIPPED, &item.rcItem, text.c_str(),
+              static_cast<UINT>(text.size()), nullptr);
+  SelectObject(dc, old);
+  if ((item.itemState & ODS_FOCUS) != 0) DrawFocusRect(dc, &item.rcItem);
+}
+
+LRESULT EncoderPanel::OnTraceKey(WORD key) {
+  if (GetKeyState(VK_CONTROL) >= 0) return -1;
+  if (key == 'A') {
+    SendMessageW(trace_, LB_SETSEL, TRUE, -1);
+    return -2;
+  }
+  if (key != 'C') return -1;
+  // The chosen lines, in order, as the panel's copy button gives them.
+  const LRESULT chosen = SendMessageW(trace_, LB_GETSELCOUNT, 0, 0);
+  if (chosen <= 0) return -2;
+  std::vector<int> rows(static_cast<std::size_t>(chosen));
+  SendMessageW(trace_, LB_GETSELITEMS, static_cast<WPARAM>(chosen),
+               reinterpret_cast<LPARAM>(rows.data()));
+  std::string text;
+  for (const int row : rows) {
+    if (row < 0 || static_cast<std::size_t>(row) >= trace_lines_.size()) {
+      continue;
+    }
+    if (!text.empty()) text += '\n';
+    text += trace_lines_.Line(static_cast<std::size_t>(row));
+  }
+  CopyToClipboard(handle_, WithCrLf(text));
+  return -2;
 }
 
 void EncoderPanel::SaveTrace() {
@@ -477,12 +608,16 @@ void EncoderPanel::SaveTrace() {
 
 void EncoderPanel::CopyTrace() {
   // Windows' own line ends, as every other program pastes them.
-  CopyToClipboard(handle_, WindowText(trace_));
+  CopyToClipboard(handle_, WithCrLf(TraceText()));
 }
 
 void EncoderPanel::ClearTrace() {
-  SetWindowTextW(trace_, L"");
-  running_from_ = -1;
+  trace_lines_.Clear();
+  unshown_dropped_ = 0;
+  unshown_added_ = 0;
+  trace_width_ = 0;
+  SendMessageW(trace_, LB_SETHORIZONTALEXTENT, 0, 0);
+  SendMessageW(trace_, LB_SETCOUNT, 0, 0);
 }
 
 void EncoderPanel::PutChosenCard() {
@@ -513,12 +648,17 @@ void EncoderPanel::ShowFaults() {
     const panel::PanelControl& described = panel::kPanelControls.at(row);
     HWND control = handles_.at(row);
     const int setting = panel::FaultSetting(described.on_activate, *controls_);
+    // Only what changed: each change draws the control again, and the
+    // panel refreshes after every call.
     if (described.kind == panel::PanelControlKind::kCheckBox) {
-      SendMessageW(control, BM_SETCHECK,
-                   setting != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
+      const WPARAM check = setting != 0 ? BST_CHECKED : BST_UNCHECKED;
+      if (static_cast<WPARAM>(SendMessageW(control, BM_GETCHECK, 0, 0)) !=
+          check) {
+        SendMessageW(control, BM_SETCHECK, check, 0);
+      }
     } else if (described.kind == panel::PanelControlKind::kMilliseconds &&
                GetFocus() != control) {
-      SetWindowTextW(control, std::to_wstring(setting).c_str());
+      SetTextIfChanged(control, std::to_wstring(setting));
     }
   }
 }
@@ -541,25 +681,28 @@ void EncoderPanel::RefreshSimulator() {
     SendMessageW(card_choice_, CB_GETLBTEXT, row,
                  reinterpret_cast<LPARAM>(shown.data()));
     shown.resize(static_cast<std::size_t>(std::max<LRESULT>(length, 0)));
-    if (shown != wide) {
+    auto& width = card_widths_[static_cast<std::size_t>(index)];
+    if (shown != wide || width < 0) {
       SendMessageW(card_choice_, CB_DELETESTRING, row, 0);
       SendMessageW(card_choice_, CB_INSERTSTRING, row,
                    reinterpret_cast<LPARAM>(wide.c_str()));
       SendMessageW(card_choice_, CB_SETITEMDATA, row, index);
+      width = TextWidth(handle_, font_, entry);
     }
-    widest = std::max(widest, TextWidth(handle_, font_, entry));
+    widest = std::max(widest, width);
   }
   open_list_width_ =
       widest + GetSystemMetrics(SM_CXVSCROLL) + panel::kOpenListExtraWidth;
   WidenOpenList();
   const int in_field = controls_->CardInField();
-  SendMessageW(card_choice_, CB_SETCURSEL,
-               static_cast<WPARAM>(in_field == kNoCard ? 0 : in_field + 1), 0);
+  const LRESULT chosen = in_field == kNoCard ? 0 : in_field + 1;
+  if (SendMessageW(card_choice_, CB_GETCURSEL, 0, 0) != chosen) {
+    SendMessageW(card_choice_, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
+  }
   ShowFaults();
-  const std::wstring data = in_field == kNoCard
-                                ? std::wstring()
-                                : Widen(controls_->CardData(in_field));
-  SetWindowTextW(card_data_, data.c_str());
+  SetTextIfChanged(card_data_, in_field == kNoCard
+                                   ? std::wstring()
+                                   : Widen(controls_->CardData(in_field)));
 }
 
 void EncoderPanel::OnCommand(HWND control, WORD code) {
@@ -603,13 +746,24 @@ LRESULT EncoderPanel::HandleMessage(UINT message, WPARAM wparam,
       // labels, the check box and the group box sit on the window's face.
       auto* dc = reinterpret_cast<HDC>(wparam);
       auto* const control = reinterpret_cast<HWND>(lparam);
-      const int face = control == trace_ || control == card_data_
-                           ? COLOR_WINDOW
-                           : COLOR_BTNFACE;
+      const int face = control == card_data_ ? COLOR_WINDOW : COLOR_BTNFACE;
       SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
       SetBkColor(dc, GetSysColor(face));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(face));
     }
+    case WM_TIMER:
+      if (wparam != kShowCallsTimer) break;
+      ShowCallsNow();
+      return 0;
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
+      if (item->hwndItem != trace_) break;
+      DrawTraceLine(*item);
+      return TRUE;
+    }
+    case WM_VKEYTOITEM:
+      if (reinterpret_cast<HWND>(lparam) != trace_) break;
+      return OnTraceKey(LOWORD(wparam));
     case WM_GETMINMAXINFO: {
       auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
       const panel::FrameMargins margins = Margins();

@@ -24,6 +24,7 @@
 #include "panel/panel_form.h"
 #include "panel/panel_layout.h"
 #include "panel/placement.h"
+#include "panel/trace_lines.h"
 #include "platform/ui.h"
 #include "win32/win32_platform.h"
 
@@ -80,12 +81,21 @@ class EncoderPanel : public cardlib::CallObserver, private panel::PanelActions {
   // programs.
   void RefreshSimulator();
 
+  // The trace keeps each call at once (TraceText), but the panel shows the
+  // calls once the window's thread has nothing else to do: after the
+  // click's report is on the screen, and once for all the calls a click
+  // made. This shows them now.
+  void ShowCallsNow();
+
   // Asks where to save the trace; an empty answer saves nothing. The
   // system's save dialog unless a test puts its own answer here.
   void SetSavePathChooser(std::function<std::wstring()> chooser);
 
  private:
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK TraceWindowProc(HWND window, UINT message,
+                                          WPARAM wparam, LPARAM lparam,
+                                          UINT_PTR id, DWORD_PTR data);
 
   // The control of row `row_index` of the panel's description.
   HWND AddControl(std::size_t row_index);
@@ -106,10 +116,18 @@ class EncoderPanel : public cardlib::CallObserver, private panel::PanelActions {
   // The faults as the simulated encoder has them, "slow" but while the
   // operator types into it.
   void ShowFaults();
-  // `text` as the trace's newest lines, in view from their start.
-  void AppendToTrace(std::wstring text);
+  // After the trace's lines changed: `dropped` of the oldest went and
+  // `added` came. Shown with the next ShowCallsNow.
+  void NoteTraceChange(std::size_t dropped, std::size_t added);
+  // The trace's list after its lines changed: as many rows, wide enough to
+  // scroll to the end of the longest, and the newest in view from their
+  // start.
+  void ShowTraceLines(std::size_t dropped, std::size_t added);
   // Takes the line of a call still running off the trace, if there is one.
   void DropRunningLine();
+  void DrawTraceLine(const DRAWITEMSTRUCT& item) const;
+  // Ctrl+C and Ctrl+A in the trace; -1 lets the list handle the key.
+  LRESULT OnTraceKey(WORD key);
   void WidenOpenList();
 
   cardlib::CardLibrary& library_;
@@ -128,15 +146,23 @@ class EncoderPanel : public cardlib::CallObserver, private panel::PanelActions {
   HFONT trace_font_ = nullptr;
   int line_height_ = 0;
   std::vector<std::string> card_names_;  // the deck's, by index
+  // Each deck entry's width as listed, by index; -1 until measured.
+  std::vector<int> card_widths_;
   int open_list_width_ = 0;  // the card list's widest entry, when open
   // By row of the description; nullptr where the panel has no such control.
   std::array<HWND, panel::kPanelControls.size()> handles_{};
   HWND card_choice_ = nullptr;
   HWND card_data_ = nullptr;
+  // A list that draws only the lines in view from `trace_lines_`, so a
+  // call costs the same on a full trace as on an empty one.
   HWND trace_ = nullptr;
-  // Where the line of a call still running starts, its line break before
-  // it included; -1 when the trace has none.
-  int running_from_ = -1;
+  panel::TraceLines trace_lines_;
+  int trace_line_height_ = 0;
+  int trace_width_ = 0;  // in pixels, the widest line since the last clear
+  // What the calls changed since they were last shown.
+  bool calls_unshown_ = false;
+  std::size_t unshown_dropped_ = 0;
+  std::size_t unshown_added_ = 0;
 };
 
 // The panel as the program and its tests attach it: watching `library`,

@@ -194,7 +194,19 @@ TEST_F(Win32EncoderPanelTest, WalkShowsEveryCallAsTheFormatterWritesIt) {
                            "ReadCard", "GetGuestLockNoByCardDataStr",
                            "ReadCard", "GetGuestETimeByCardDataStr"}));
   EXPECT_EQ(panel_->TraceText(), expected);
-  // The EDIT itself holds the same lines, with Windows' line ends.
+  // The list has a row for each of those lines once the thread is idle,
+  // and gives the lines as its text to whoever reads it from outside.
+  HWND trace = PanelControl("Trace");
+  const auto rows = static_cast<LRESULT>(
+      std::count(expected.begin(), expected.end(), '\n') + 1);
+  const auto patience =
+      std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (SendMessageW(trace, LB_GETCOUNT, 0, 0) != rows &&
+         std::chrono::steady_clock::now() < patience) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    DrainMessages();
+  }
+  EXPECT_EQ(SendMessageW(trace, LB_GETCOUNT, 0, 0), rows);
   EXPECT_EQ(TextOf(PanelControl("Trace")), WithCrLf(expected));
 
   // A few lines as they must read, whatever the formatter does.
@@ -241,15 +253,54 @@ TEST_F(Win32EncoderPanelTest, NewestCallIsSeenFromTheStartOfItsLines) {
   ASSERT_NE(GetScrollInfo(trace, SB_HORZ, &across), 0);
   EXPECT_GT(across.nMax - across.nMin + 1, static_cast<int>(across.nPage));
   EXPECT_EQ(across.nPos, across.nMin);
-  // The last line is in view.
+  // The last line is in view, whole.
   RECT area{};
-  SendMessageW(trace, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
-  const LRESULT last = SendMessageW(trace, EM_GETLINECOUNT, 0, 0) - 1;
-  const LRESULT where = SendMessageW(
-      trace, EM_POSFROMCHAR,
-      static_cast<WPARAM>(SendMessageW(trace, EM_LINEINDEX, last, 0)), 0);
-  EXPECT_GE(static_cast<short>(HIWORD(where)), area.top);
-  EXPECT_LT(static_cast<short>(HIWORD(where)), area.bottom);
+  GetClientRect(trace, &area);
+  const LRESULT last = SendMessageW(trace, LB_GETCOUNT, 0, 0) - 1;
+  RECT row{};
+  ASSERT_NE(SendMessageW(trace, LB_GETITEMRECT, static_cast<WPARAM>(last),
+                         reinterpret_cast<LPARAM>(&row)),
+            LB_ERR);
+  EXPECT_GE(row.top, area.top);
+  EXPECT_LE(row.bottom, area.bottom);
+
+  // The card's buffer in hexadecimal makes the last line some 400
+  // characters long: scrolled to its end, the list draws that end too.
+  const std::string trace_text = panel_->TraceText();
+  const std::wstring longest =
+      platform::WideFromUtf8(trace_text.substr(trace_text.rfind('\n') + 1))
+          .value_or(std::wstring());
+  ASSERT_GT(longest.size(), 300u);
+  HDC dc = GetDC(trace);
+  HGDIOBJ old = SelectObject(
+      dc, reinterpret_cast<HFONT>(SendMessageW(trace, WM_GETFONT, 0, 0)));
+  SIZE wide{};
+  GetTextExtentPoint32W(dc, longest.c_str(), static_cast<int>(longest.size()),
+                        &wide);
+  SelectObject(dc, old);
+  ReleaseDC(trace, dc);
+  EXPECT_GE(across.nMax - across.nMin + 1, wide.cx);
+  SendMessageW(trace, WM_HSCROLL, MAKEWPARAM(SB_RIGHT, 0), 0);
+  UpdateWindow(trace);
+  DrainMessages();
+  // The right half of the last row, on the screen.
+  POINT corner{(area.left + area.right) / 2, row.top};
+  ClientToScreen(trace, &corner);
+  const RECT end_of_line{corner.x, corner.y, corner.x + area.right / 2 - 1,
+                         corner.y + row.bottom - row.top};
+  const COLORREF paper = GetSysColor(COLOR_WINDOW);
+  const std::uint32_t paper_pixel =
+      (GetRValue(paper) << 16) | (GetGValue(paper) << 8) | GetBValue(paper);
+  const std::vector<std::uint32_t> pixels = tests::OnScreen(end_of_line);
+  EXPECT_TRUE(std::any_of(
+      pixels.begin(), pixels.end(),
+      [&](std::uint32_t pixel) { return (pixel & 0xFFFFFF) != paper_pixel; }))
+      << "nothing drawn at the end of the longest line";
+  // For a person to look at: the panel with the end of its lines in view.
+  RECT panel_frame{};
+  GetWindowRect(panel_->Handle(), &panel_frame);
+  tests::KeepScreenshot(panel_frame,
+                        ARTIFACTS_DIR "/win32_panel_trace_scrolled.bmp");
 }
 
 TEST_F(Win32EncoderPanelTest, DeckCardsAndTheReadFaultReachTheirReports) {
@@ -369,6 +420,7 @@ TEST_F(Win32EncoderPanelTest, ErasedCardShowsWhatItIsNowBesideItsDeckName) {
   Click("BitBtn5");
   ASSERT_EQ(log_.reports.size(), 1u);
   EXPECT_EQ(log_.reports[0].text, "注销成功");
+  panel_->ShowCallsNow();
   EXPECT_EQ(ChoiceText(choice, 1),
             "开始的宾客卡[Start guest card]  现为[now]：空白卡 FFFFFFFF");
   EXPECT_EQ(SendMessageW(choice, CB_GETCURSEL, 0, 0), 1);
@@ -440,8 +492,43 @@ TEST_F(Win32EncoderPanelTest, CopyPutsTheTraceOnTheClipboardAndClearEmptiesIt) {
   EXPECT_EQ(copied, WithCrLf(panel_->TraceText()));
   EXPECT_NE(copied.find("GetDLLVersion = 0"), std::string::npos) << copied;
 
+  // Ctrl+C in the trace copies the lines chosen there, and Ctrl+A chooses
+  // them all.
+  HWND trace = PanelControl("Trace");
+  panel_->ShowCallsNow();
+  const std::string first_line =
+      panel_->TraceText().substr(0, panel_->TraceText().find('\n'));
+  SendMessageW(trace, LB_SETSEL, FALSE, -1);
+  SendMessageW(trace, LB_SETSEL, TRUE, 0);
+  ASSERT_NE(OpenClipboard(nullptr), 0);
+  EmptyClipboard();
+  CloseClipboard();
+  std::array<BYTE, 256> keys{};
+  GetKeyboardState(keys.data());
+  std::array<BYTE, 256> before = keys;
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys.data());
+  const auto copy_with = [&](WPARAM key) {
+    SendMessageW(trace, WM_KEYDOWN, key, 0);
+    if (OpenClipboard(nullptr) == 0) return std::string("<no clipboard>");
+    HANDLE held = GetClipboardData(CF_UNICODETEXT);
+    std::string text = "<nothing copied>";
+    if (held != nullptr) {
+      text =
+          platform::Utf8FromWide(static_cast<const wchar_t*>(GlobalLock(held)));
+      GlobalUnlock(held);
+    }
+    CloseClipboard();
+    return text;
+  };
+  EXPECT_EQ(copy_with('C'), first_line);
+  copy_with('A');
+  EXPECT_EQ(copy_with('C'), WithCrLf(panel_->TraceText()));
+  SetKeyboardState(before.data());
+
   SendMessageW(PanelControl("ClearTrace"), BM_CLICK, 0, 0);
   EXPECT_EQ(panel_->TraceText(), "");
+  EXPECT_EQ(SendMessageW(trace, LB_GETCOUNT, 0, 0), 0);
 }
 
 TEST_F(Win32EncoderPanelTest, SaveWritesTheTraceOnlyWhereTheOperatorChose) {
