@@ -5,8 +5,10 @@
 // activation (its showing) and to the end of the last paint of the box and
 // its controls, or to the click's return for buttons that show no box.
 // After each click the bare Win32 window's button of the same name is
-// clicked: it shows a MessageBoxW with the text, caption and icon the
-// program's box just had, and calls no library.
+// clicked: it writes the texts the program's click just wrote into the
+// same fields, shows a MessageBoxW with the text, caption and icon the
+// program's box just had, and calls no library. Then where a click's time
+// goes, step by step.
 //
 //   win32_button_response_probe [CLICKS]
 #include <windows.h>
@@ -22,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bench/bare_win32_window.h"
@@ -29,6 +32,7 @@
 #include "bench/statistics.h"
 #include "cardlib/card_calls.h"
 #include "cardlib/library_loader.h"
+#include "form/tform1.h"
 #include "platform/local_clock.h"
 #include "platform/ui.h"
 #include "platform/wide_text.h"
@@ -120,6 +124,27 @@ LRESULT CALLBACK OnMessage(int code, WPARAM wparam, LPARAM lparam) {
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
+// What the program's last click wrote into its own fields (SetWindowText,
+// by control name, in order), for the bare window to write the same: for a
+// button without a box, that is all the report there is.
+std::map<HWND, std::string> program_field_names;
+std::vector<std::pair<std::string, std::wstring>> fields_written;
+std::map<std::string, std::vector<std::pair<std::string, std::wstring>>,
+         std::less<>>
+    fields_by_button;
+
+LRESULT CALLBACK OnSent(int code, WPARAM wparam, LPARAM lparam) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lparam);
+  if (code == HC_ACTION && sent->message == WM_SETTEXT && sent->lParam != 0) {
+    const auto named = program_field_names.find(sent->hwnd);
+    if (named != program_field_names.end()) {
+      fields_written.emplace_back(
+          named->second, reinterpret_cast<const wchar_t*>(sent->lParam));
+    }
+  }
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
 // What the program's last box said, for the bare window to say the same.
 struct Report {
   std::wstring text;
@@ -197,12 +222,20 @@ class Win32Bench : public bench::ButtonClicker {
     cbt_hook_ = SetWindowsHookExW(WH_CBT, OnCbt, nullptr, thread);
     message_hook_ =
         SetWindowsHookExW(WH_GETMESSAGE, OnMessage, nullptr, thread);
-    return cbt_hook_ != nullptr && message_hook_ != nullptr;
+    sent_hook_ = SetWindowsHookExW(WH_CALLWNDPROC, OnSent, nullptr, thread);
+    for (const form::Control& row : form::kTForm1Controls) {
+      if (HWND control = window_->Control(row.name)) {
+        program_field_names[control] = std::string(row.name);
+      }
+    }
+    return cbt_hook_ != nullptr && message_hook_ != nullptr &&
+           sent_hook_ != nullptr;
   }
 
   void Finish() override {
     UnhookWindowsHookEx(cbt_hook_);
     UnhookWindowsHookEx(message_hook_);
+    UnhookWindowsHookEx(sent_hook_);
     panel_.reset();
     library_->SetRunner(nullptr);
     window_.reset();
@@ -215,8 +248,10 @@ class Win32Bench : public bench::ButtonClicker {
              bool keep_outcome) override {
     clicked_button = name;
     reports_by_button.erase(clicked_button);
+    fields_written.clear();
     ClickAndTime(window_->Handle(), window_->Control(name), name, timings,
                  keep_outcome);
+    fields_by_button[clicked_button] = fields_written;
   }
 
   // What the closed box and the click left: repaints, the panel's trace.
@@ -226,9 +261,9 @@ class Win32Bench : public bench::ButtonClicker {
   // buzzer's call made right here, the same through the call runner (off
   // the window's thread and back), the panel noting a call, the panel
   // showing it (its trace's list and its refresh of the simulated encoder,
-  // which wait until the window's thread is idle), the refresh alone, and
-  // the call through the runner with the panel watching. Medians in
-  // milliseconds.
+  // which wait until the window's thread is idle), the refresh alone, the
+  // call through the runner with the panel watching, and the wait cursor
+  // each click shows. Medians in milliseconds.
   void PrintSteps(int times) {
     const auto median_ms = [times](const std::function<void()>& step) {
       std::vector<double> taken;
@@ -255,14 +290,19 @@ class Win32Bench : public bench::ButtonClicker {
       panel_->ShowCallsNow();
     });
     const double refresh = median_ms([this] { panel_->RefreshSimulator(); });
+    const double cursor = median_ms([] {
+      SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+      SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    });
     library_->SetObserver(panel_.get());
     const double watched = median_ms([this] { library_->Buzzer(1, 0); });
     std::printf(
         "\nwhere a click goes (median of %d, ms): the buzzer's call %.2f, "
         "through the call runner %.2f; the panel notes a call in %.2f and "
         "shows it in %.2f when idle, of which its refresh %.2f; the call "
-        "through the runner with the panel noting it %.2f\n",
-        times, here, through_runner, noted, shown, refresh, watched);
+        "through the runner with the panel noting it %.2f; the wait cursor "
+        "set and taken back %.2f\n",
+        times, here, through_runner, noted, shown, refresh, watched, cursor);
   }
 
  private:
@@ -275,10 +315,22 @@ class Win32Bench : public bench::ButtonClicker {
   std::unique_ptr<win32::EncoderPanel> panel_;
   HHOOK cbt_hook_ = nullptr;
   HHOOK message_hook_ = nullptr;
+  HHOOK sent_hook_ = nullptr;
 };
 
-// The bare window's buttons: the box the program's same button showed last.
+const bench::BareWin32Window* bare_window = nullptr;
+
+// The bare window's buttons: the fields the program's same button wrote
+// last, written alike, and the box it showed.
 void ShowNotedReport(std::string_view name, HWND window) {
+  if (const auto written = fields_by_button.find(name);
+      written != fields_by_button.end() && bare_window != nullptr) {
+    for (const auto& [field, text] : written->second) {
+      if (HWND control = bare_window->Control(field)) {
+        SetWindowTextW(control, text.c_str());
+      }
+    }
+  }
   const auto noted = reports_by_button.find(name);
   if (noted == reports_by_button.end()) return;
   MessageBoxW(window, noted->second.text.c_str(), noted->second.caption.c_str(),
@@ -289,6 +341,7 @@ class BareBench : public bench::ButtonClicker {
  public:
   bool Start() override {
     window_.emplace(ShowNotedReport);
+    bare_window = &*window_;
     ShowWindow(window_->Handle(), SW_SHOW);
     UpdateWindow(window_->Handle());
     return true;
