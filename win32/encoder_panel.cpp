@@ -56,10 +56,6 @@ int TypedMilliseconds(const std::wstring& typed) {
   return static_cast<int>(value);
 }
 
-void SetTextIfChanged(HWND control, const std::wstring& text) {
-  if (WindowText(control) != text) SetWindowTextW(control, text.c_str());
-}
-
 panel::Rect ToRect(const RECT& rect) {
   return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
 }
@@ -658,7 +654,7 @@ void EncoderPanel::ShowFaults() {
       }
     } else if (described.kind == panel::PanelControlKind::kMilliseconds &&
                GetFocus() != control) {
-      SetTextIfChanged(control, std::to_wstring(setting));
+      SetWindowTextIfChanged(control, std::to_wstring(setting));
     }
   }
 }
@@ -700,9 +696,9 @@ void EncoderPanel::RefreshSimulator() {
     SendMessageW(card_choice_, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
   }
   ShowFaults();
-  SetTextIfChanged(card_data_, in_field == kNoCard
-                                   ? std::wstring()
-                                   : Widen(controls_->CardData(in_field)));
+  SetWindowTextIfChanged(
+      card_data_, in_field == kNoCard ? std::wstring()
+                                      : Widen(controls_->CardData(in_field)));
 }
 
 void EncoderPanel::OnCommand(HWND control, WORD code) {

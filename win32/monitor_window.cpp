@@ -206,6 +206,7 @@ MonitorWindow::Made MonitorWindow::Create(std::size_t row,
                 SendMessageW(made.control, LVM_GETSTRINGWIDTHW, 0,
                              reinterpret_cast<LPARAM>(header.c_str()))) +
             monitor::kCellPadding);
+        set_widths_.push_back(-1);
       }
       break;
     case kFixedText:
@@ -340,14 +341,21 @@ void MonitorWindow::FitColumns() {
   RECT table{};
   GetClientRect(calls, &table);
   int others = 0;
+  // Only the widths that changed: each change draws the header and the
+  // rows again, and the widths settle after the first calls.
+  const auto set_width = [this, calls](std::size_t column, int width) {
+    if (set_widths_[column] == width) return;
+    set_widths_[column] = width;
+    SendMessageW(calls, LVM_SETCOLUMNWIDTH, column, width);
+  };
   for (std::size_t column = 0; column < column_widths_.size(); ++column) {
     if (column == monitor::kStatusColumn) continue;
-    SendMessageW(calls, LVM_SETCOLUMNWIDTH, column, column_widths_[column]);
+    set_width(column, column_widths_[column]);
     others += column_widths_[column];
   }
-  SendMessageW(calls, LVM_SETCOLUMNWIDTH, monitor::kStatusColumn,
-               std::max(column_widths_[monitor::kStatusColumn],
-                        static_cast<int>(table.right) - others));
+  set_width(monitor::kStatusColumn,
+            std::max(column_widths_[monitor::kStatusColumn],
+                     static_cast<int>(table.right) - others));
 }
 
 bool MonitorWindow::HandleKey(const MSG& message) {
@@ -409,7 +417,7 @@ void MonitorWindow::AddCalls(std::vector<monitor::MonitoredCall> calls) {
                    reinterpret_cast<LPARAM>(&state));
     }
   }
-  ShowRowCount();
+  ShowRowCount(/*rows_moved=*/dropping > 0);
   UpdateProcesses();
   UpdateSummary();
   ShowFaults();
@@ -433,16 +441,18 @@ void MonitorWindow::ShowCalls() {
   // measured again.
   history_.ForEachShown(
       filter_, [this](const monitor::MonitoredCall& call) { Measure(call); });
-  ShowRowCount();
+  ShowRowCount(/*rows_moved=*/true);
   UpdateSummary();
 }
 
-void MonitorWindow::ShowRowCount() {
+void MonitorWindow::ShowRowCount(bool rows_moved) {
   HWND calls = Control("Calls");
   const std::size_t rows = history_.ShownCount(filter_);
   SendMessageW(calls, LVM_SETITEMCOUNT, rows,
                LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
-  InvalidateRect(calls, nullptr, FALSE);
+  // New rows at the end are drawn by the list itself; rows that show
+  // other calls than before are drawn again here.
+  if (rows_moved) InvalidateRect(calls, nullptr, FALSE);
   FitColumns();
   if (rows > 0) SendMessageW(calls, LVM_ENSUREVISIBLE, rows - 1, FALSE);
 }
@@ -501,7 +511,10 @@ void MonitorWindow::UpdateProcesses() {
                                      reinterpret_cast<LPARAM>(text.c_str()));
     SendMessageW(processes, CB_SETITEMDATA, static_cast<WPARAM>(row), edit.pid);
   }
-  SendMessageW(processes, CB_SETCURSEL, process_choices_.chosen_row(), 0);
+  const auto chosen = static_cast<LRESULT>(process_choices_.chosen_row());
+  if (SendMessageW(processes, CB_GETCURSEL, 0, 0) != chosen) {
+    SendMessageW(processes, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
+  }
 }
 
 monitor::CallFilter MonitorWindow::Filter() const {
@@ -509,9 +522,9 @@ monitor::CallFilter MonitorWindow::Filter() const {
 }
 
 void MonitorWindow::UpdateSummary() {
-  const std::wstring text =
-      WithCrLf(monitor::SummaryText(history_.Summary(filter_)));
-  SetWindowTextW(Control("Summary"), text.c_str());
+  SetWindowTextIfChanged(
+      Control("Summary"),
+      WithCrLf(monitor::SummaryText(history_.Summary(filter_))));
 }
 
 void MonitorWindow::Save() {
@@ -583,21 +596,27 @@ void MonitorWindow::ShowFaults() {
 }
 
 void MonitorWindow::ShowFaultSettings(int slow_ms, bool no_answer) {
-  SendMessageW(Control("NoAnswer"), BM_SETCHECK,
-               no_answer ? BST_CHECKED : BST_UNCHECKED, 0);
+  // Only what changed: the monitor shows the faults after every batch.
+  const WPARAM check = no_answer ? BST_CHECKED : BST_UNCHECKED;
+  if (static_cast<WPARAM>(
+          SendMessageW(Control("NoAnswer"), BM_GETCHECK, 0, 0)) != check) {
+    SendMessageW(Control("NoAnswer"), BM_SETCHECK, check, 0);
+  }
   // Not under the operator's hands while they type.
-  if (GetFocus() != Control("SlowMs")) {
-    SendMessageW(MadeOf("SlowMs").spin, UDM_SETPOS32, 0, slow_ms);
+  HWND spin = MadeOf("SlowMs").spin;
+  if (GetFocus() != Control("SlowMs") &&
+      SendMessageW(spin, UDM_GETPOS32, 0, 0) != slow_ms) {
+    SendMessageW(spin, UDM_SETPOS32, 0, slow_ms);
   }
 }
 
 void MonitorWindow::ShowState(const desk::EncoderState& state) {
   ShowFaultSettings(state.slow_ms, state.no_answer);
-  SetWindowTextW(Control("FaultsNow"),
-                 Widen(monitor::FaultsText(state)).c_str());
-  SetWindowTextW(
+  SetWindowTextIfChanged(Control("FaultsNow"),
+                         Widen(monitor::FaultsText(state)));
+  SetWindowTextIfChanged(
       Control("HeldCall"),
-      Widen(state.held ? monitor::HeldCallText(*state.held) : "").c_str());
+      Widen(state.held ? monitor::HeldCallText(*state.held) : ""));
   if (on_calls_) on_calls_();
 }
 

@@ -126,8 +126,9 @@ class MonitorWindow : private monitor::MonitorActions {
   void OnCommand(HWND control, WORD code);
   void OnNotify(const NMHDR& header, LPARAM lparam);
 
-  // As many rows as the filter shows, the newest in sight.
-  void ShowRowCount();
+  // As many rows as the filter shows, the newest in sight; every row drawn
+  // again where `rows_moved` (calls dropped, another filter).
+  void ShowRowCount(bool rows_moved);
   // The columns widened for a row's texts.
   void Measure(const monitor::MonitoredCall& call);
   void FitColumns();
@@ -162,6 +163,7 @@ class MonitorWindow : private monitor::MonitorActions {
   monitor::RowTexts made_texts_;
   bool made_through_spy_ = false;
   std::vector<int> column_widths_;  // the widest text in each column
+  std::vector<int> set_widths_;     // each column's width as last set
   std::function<void()> on_calls_;
   std::function<void()> on_closed_;
   std::function<std::wstring()> choose_save_path_;

@@ -47,6 +47,12 @@ inline std::wstring WindowText(HWND window) {
   return text;
 }
 
+// Sets `text` only where the window shows another: setting it draws the
+// window again, which costs milliseconds under Wine.
+inline void SetWindowTextIfChanged(HWND window, const std::wstring& text) {
+  if (WindowText(window) != text) SetWindowTextW(window, text.c_str());
+}
+
 }  // namespace win32
 
 #endif  // WIN32_WIDE_H_
