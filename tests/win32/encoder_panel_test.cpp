@@ -70,6 +70,45 @@ MSG KeyDown(HWND window, WPARAM key) {
   return MSG{window, WM_KEYDOWN, key, 0, 0, {}};
 }
 
+// What `window` draws of `area` of its client area, into a picture of its
+// own rather than onto the screen, where other windows may lie over it.
+std::vector<std::uint32_t> DrawnClient(HWND window, const RECT& area) {
+  RECT client{};
+  GetClientRect(window, &client);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = client.right;
+  info.bmiHeader.biHeight = -client.bottom;  // from the top row down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC memory = CreateCompatibleDC(nullptr);
+  HBITMAP picture =
+      CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  std::vector<std::uint32_t> pixels;
+  if (picture == nullptr || bits == nullptr) {
+    DeleteDC(memory);
+    return pixels;
+  }
+  HGDIOBJ old = SelectObject(memory, picture);
+  SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory),
+               PRF_CLIENT | PRF_ERASEBKGND);
+  GdiFlush();
+  const auto* drawn = static_cast<const std::uint32_t*>(bits);
+  for (LONG y = std::max(area.top, 0L);
+       y < std::min(area.bottom, client.bottom); ++y) {
+    for (LONG x = std::max(area.left, 0L);
+         x < std::min(area.right, client.right); ++x) {
+      pixels.push_back(drawn[y * client.right + x]);
+    }
+  }
+  SelectObject(memory, old);
+  DeleteObject(picture);
+  DeleteDC(memory);
+  return pixels;
+}
+
 bool Overlap(HWND a, HWND b) {
   RECT first{};
   RECT second{};
@@ -281,17 +320,14 @@ TEST_F(Win32EncoderPanelTest, NewestCallIsSeenFromTheStartOfItsLines) {
   ReleaseDC(trace, dc);
   EXPECT_GE(across.nMax - across.nMin + 1, wide.cx);
   SendMessageW(trace, WM_HSCROLL, MAKEWPARAM(SB_RIGHT, 0), 0);
-  UpdateWindow(trace);
-  DrainMessages();
-  // The right half of the last row, on the screen.
-  POINT corner{(area.left + area.right) / 2, row.top};
-  ClientToScreen(trace, &corner);
-  const RECT end_of_line{corner.x, corner.y, corner.x + area.right / 2 - 1,
-                         corner.y + row.bottom - row.top};
+  // The right half of the last row, as the list draws it.
+  const RECT end_of_line{(area.left + area.right) / 2, row.top, area.right,
+                         row.bottom};
   const COLORREF paper = GetSysColor(COLOR_WINDOW);
   const std::uint32_t paper_pixel =
       (GetRValue(paper) << 16) | (GetGValue(paper) << 8) | GetBValue(paper);
-  const std::vector<std::uint32_t> pixels = tests::OnScreen(end_of_line);
+  const std::vector<std::uint32_t> pixels = DrawnClient(trace, end_of_line);
+  ASSERT_FALSE(pixels.empty());
   EXPECT_TRUE(std::any_of(
       pixels.begin(), pixels.end(),
       [&](std::uint32_t pixel) { return (pixel & 0xFFFFFF) != paper_pixel; }))
