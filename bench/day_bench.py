@@ -55,6 +55,45 @@ def resident_mib(pid):
     return 0.0
 
 
+def goal_line(what, ratio):
+    verdict = "met" if ratio <= 1.2 else "MISSED"
+    return f"  {what}: {ratio:.2f}   goal <= 1.2: {verdict}"
+
+
+def report_blocks(blocks, ready_rss):
+    """The bulk's verdicts, from blocks of (calls taken, CPU us per call,
+    resident MiB, ...) and the resident memory at ready."""
+    print(f"  resident at ready {ready_rss:.1f} MiB")
+    if len(blocks) >= 2:
+        first, last = blocks[0][1], blocks[-1][1]
+        ratio = last / first if first > 0 else float("inf")
+        print(goal_line("CPU per call, last block / first", ratio))
+    full = [b for b in blocks if b[0] >= KEPT]
+    if len(full) >= 2:
+        print(f"  resident once {KEPT} calls are kept: {full[0][2]:.1f} MiB, "
+              f"at the end {full[-1][2]:.1f} MiB")
+
+
+def trickled(name, pid, run, settled):
+    """The monitor `pid`'s CPU, in ms, for the trickle that `run` makes
+    and until `settled` returns; printed beside its CPU idle for 6 s."""
+    idle_from = cpu_ms(pid)
+    time.sleep(6.0)
+    idle = cpu_ms(pid) - idle_from
+    start = cpu_ms(pid)
+    run()
+    settled()
+    spent = cpu_ms(pid) - start
+    print(f"  {name:12s} CPU for the 30 calls {spent:7.0f} ms"
+          f"   (idle for 6 s before: {idle:.0f} ms)")
+    return spent
+
+
+def report_trickle(results):
+    ratio = results["20,000 kept"] / max(results["fresh"], 1e-9)
+    print(goal_line("after 20,000 / fresh", ratio))
+
+
 class Monitor:
     """monitor_day_probe on a host name and runtime folder of its own, up
     once it says "ready"; ended by its process id."""
@@ -172,17 +211,7 @@ def bulk(folder):
                 break
             if line.startswith("click_ms"):
                 clicks["end"].append(line.split()[1])
-    print(f"  resident at ready {before_rss:.1f} MiB")
-    if len(blocks) >= 2:
-        first, last = blocks[0][1], blocks[-1][1]
-        ratio = last / first if first > 0 else float("inf")
-        verdict = "met" if ratio <= 1.2 else "MISSED"
-        print(f"  CPU per call, last block / first: {ratio:.2f}   "
-              f"goal <= 1.2: {verdict}")
-    full = [b for b in blocks if b[0] >= KEPT]
-    if len(full) >= 2:
-        print(f"  resident once {KEPT} calls are kept: {full[0][2]:.1f} MiB, "
-              f"at the end {full[-1][2]:.1f} MiB")
+    report_blocks(blocks, before_rss)
     if len(blocks) >= 4:
         kept_from = blocks[0]
         kept_to = next(b for b in blocks if b[0] >= KEPT)
@@ -218,20 +247,14 @@ def trickle(folder):
                     if line is None or int(line.split()[1]) >= KEPT:
                         break
             settle(watched)
-            idle_from = cpu_ms(pid)
-            time.sleep(6.0)
-            idle = cpu_ms(pid) - idle_from
-            start = cpu_ms(pid)
-            subprocess.run([LOAD, "trickle", "30", "200"],
-                           env=dict(os.environ, **watched.program_env()),
-                           check=True, stdout=subprocess.DEVNULL)
-            settle(watched, 0.5)
-            results[name] = cpu_ms(pid) - start
-            print(f"  {name:12s} CPU for the 30 calls {results[name]:7.0f} ms"
-                  f"   (idle for 6 s before: {idle:.0f} ms)")
-    ratio = results["20,000 kept"] / max(results["fresh"], 1e-9)
-    verdict = "met" if ratio <= 1.2 else "MISSED"
-    print(f"  after 20,000 / fresh: {ratio:.2f}   goal <= 1.2: {verdict}")
+            results[name] = trickled(
+                name, pid,
+                lambda: subprocess.run(
+                    [LOAD, "trickle", "30", "200"],
+                    env=dict(os.environ, **watched.program_env()),
+                    check=True, stdout=subprocess.DEVNULL),
+                lambda: settle(watched, 0.5))
+    report_trickle(results)
 
 
 def main():

@@ -30,7 +30,8 @@ import sys
 import tempfile
 import time
 
-from day_bench import cpu_ms, resident_mib, script
+from day_bench import (cpu_ms, report_blocks, report_trickle, resident_mib,
+                       script, trickled)
 
 BUILD = sys.argv[1]
 CALLS = int(sys.argv[2]) if len(sys.argv) > 2 else 25000
@@ -138,17 +139,7 @@ def bulk(folder):
             print(f"  {block:5d} {block * rows:9d} {per_call:13.1f} "
                   f"{rss:14.1f}")
             last_cpu = now_cpu
-    print(f"  resident at ready {ready_rss:.1f} MiB")
-    if len(results) >= 2:
-        first, last = results[0][1], results[-1][1]
-        ratio = last / first if first > 0 else float("inf")
-        verdict = "met" if ratio <= 1.2 else "MISSED"
-        print(f"  CPU per call, last block / first: {ratio:.2f}   "
-              f"goal <= 1.2: {verdict}")
-    full = [r for r in results if r[0] >= KEPT]
-    if len(full) >= 2:
-        print(f"  resident once {KEPT} calls are kept: {full[0][2]:.1f} MiB, "
-              f"at the end {full[-1][2]:.1f} MiB")
+    report_blocks(results, ready_rss)
 
 
 def trickle(folder):
@@ -160,21 +151,14 @@ def trickle(folder):
             if calls_before:
                 program(watched.env, fill).wait()
                 settle(pid)
-            idle_from = cpu_ms(pid)
-            time.sleep(6.0)
-            idle = cpu_ms(pid) - idle_from
-            start = cpu_ms(pid)
-            subprocess.run([WINE, LOAD, "trickle", "30", "200"],
-                           env=watched.env, check=True,
-                           stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
-            settle(pid, 0.5)
-            results[name] = cpu_ms(pid) - start
-            print(f"  {name:12s} CPU for the 30 calls {results[name]:7.0f} ms"
-                  f"   (idle for 6 s before: {idle:.0f} ms)")
-    ratio = results["20,000 kept"] / max(results["fresh"], 1e-9)
-    verdict = "met" if ratio <= 1.2 else "MISSED"
-    print(f"  after 20,000 / fresh: {ratio:.2f}   goal <= 1.2: {verdict}")
+            results[name] = trickled(
+                name, pid,
+                lambda: subprocess.run([WINE, LOAD, "trickle", "30", "200"],
+                                       env=watched.env, check=True,
+                                       stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL),
+                lambda: settle(pid, 0.5))
+    report_trickle(results)
 
 
 def main():
