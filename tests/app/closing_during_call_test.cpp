@@ -14,11 +14,12 @@
 #include "app/program.h"
 #include "cardlib/library_loader.h"
 #include "cardlib/simulator_controls.h"
+#include "tests/fixtures/build_paths.h"
 
 int main(int argc, char** argv) {
   // The same file the program binds, so the same simulated encoder.
   const cardlib::LoadResult loaded =
-      cardlib::LoadCardLibrary(QUABEL_LIBRARY_PATH);
+      cardlib::LoadCardLibrary(build_paths::kSimulatedEncoder);
   if (!loaded.library) return 2;
   const std::optional<cardlib::SimulatorControls> controls =
       cardlib::SimulatorControls::Of(*loaded.library);

@@ -32,6 +32,7 @@
 #include "cardlib/library_loader.h"
 #include "cardlib/simulator_controls.h"
 #include "tests/app/window_fakes.h"
+#include "tests/fixtures/build_paths.h"
 #include "tests/fixtures/fake_card_library.h"
 
 Q_DECLARE_METATYPE(panel::Arrangement)
@@ -54,7 +55,7 @@ class EncoderPanelTest : public QObject {
 
  private slots:
   void initTestCase() {
-    loaded_ = cardlib::LoadCardLibrary(QUABEL_LIBRARY_PATH);
+    loaded_ = cardlib::LoadCardLibrary(build_paths::kSimulatedEncoder);
     QVERIFY(loaded_.library != nullptr);
   }
 

@@ -26,6 +26,7 @@
 #include "platform/local_clock.h"
 #include "tests/app/modal_answer.h"
 #include "tests/app/real_start.h"
+#include "tests/fixtures/build_paths.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ class EndToEndTest : public QObject {
 
  private slots:
   void initTestCase() {
-    StartAsTheProgram(QUABEL_LIBRARY_PATH, loaded_);
+    StartAsTheProgram(build_paths::kSimulatedEncoder, loaded_);
     if (QTest::currentTestFailed()) return;
     const auto controls = cardlib::SimulatorControls::Of(*loaded_.library);
     QVERIFY(controls.has_value());
@@ -114,12 +115,13 @@ class EndToEndTest : public QObject {
   // Keep last.
   void ScreenshotOfTheMainWindow() {
     QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
-    QVERIFY(QDir().mkpath(QStringLiteral(ARTIFACTS_DIR)));
+    QVERIFY(QDir().mkpath(QString::fromUtf8(build_paths::kArtifacts)));
     // Rendered by the window itself: a root-window grab could still hold
     // the remains of a message box the X server has not repainted yet.
     const QPixmap shot = window_->grab();
     QCOMPARE(shot.size(), window_->size());
-    const QString path = QStringLiteral(ARTIFACTS_DIR "/main_window.png");
+    const QString path = QString::fromUtf8(build_paths::kArtifacts) +
+                         QStringLiteral("/main_window.png");
     QVERIFY(shot.save(path));
     qInfo("screenshot: %s", qPrintable(path));
 
@@ -139,7 +141,8 @@ class EndToEndTest : public QObject {
     painter.drawPixmap(panel_->geometry().topLeft() - both.topLeft(),
                        panel_->grab());
     painter.end();
-    const QString both_path = QStringLiteral(ARTIFACTS_DIR "/both_windows.png");
+    const QString both_path = QString::fromUtf8(build_paths::kArtifacts) +
+                              QStringLiteral("/both_windows.png");
     QVERIFY(screen.save(both_path));
     qInfo("screenshot: %s", qPrintable(both_path));
   }

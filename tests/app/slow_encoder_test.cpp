@@ -30,6 +30,7 @@
 #include "platform/local_clock.h"
 #include "tests/app/modal_answer.h"
 #include "tests/app/real_start.h"
+#include "tests/fixtures/build_paths.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ class SlowEncoderTest : public QObject {
 
  private slots:
   void initTestCase() {
-    StartAsTheProgram(QUABEL_LIBRARY_PATH, loaded_);
+    StartAsTheProgram(build_paths::kSimulatedEncoder, loaded_);
     if (QTest::currentTestFailed()) return;
     controls_ = cardlib::SimulatorControls::Find(
         [this](const char* name) { return loaded_.library->FindSymbol(name); });
@@ -137,10 +138,12 @@ class SlowEncoderTest : public QObject {
                 Count(panel_->TraceText(), "ReadCard =") == traced;
       if (!redrawn) {
         // What differs is the fault to explain: keep both pictures.
-        QDir().mkpath(QStringLiteral(ARTIFACTS_DIR));
+        QDir().mkpath(QString::fromUtf8(build_paths::kArtifacts));
         OnScreen(above_note)
-            .save(QStringLiteral(ARTIFACTS_DIR "/not_redrawn_screen.png"));
-        drawn.save(QStringLiteral(ARTIFACTS_DIR "/not_redrawn_window.png"));
+            .save(QString::fromUtf8(build_paths::kArtifacts) +
+                  QStringLiteral("/not_redrawn_screen.png"));
+        drawn.save(QString::fromUtf8(build_paths::kArtifacts) +
+                   QStringLiteral("/not_redrawn_window.png"));
       }
       // Neither a click on another button nor a key reaches the window.
       QTest::mouseClick(Button("BitBtn1"), Qt::LeftButton);
@@ -242,11 +245,13 @@ class SlowEncoderTest : public QObject {
 
   // Both windows as the screen shows them during the call.
   void SaveScreenshots() {
-    QDir().mkpath(QStringLiteral(ARTIFACTS_DIR));
+    QDir().mkpath(QString::fromUtf8(build_paths::kArtifacts));
     OnScreen(window_->frameGeometry())
-        .save(QStringLiteral(ARTIFACTS_DIR "/unanswered_call.png"));
+        .save(QString::fromUtf8(build_paths::kArtifacts) +
+              QStringLiteral("/unanswered_call.png"));
     OnScreen(window_->frameGeometry().united(panel_->frameGeometry()))
-        .save(QStringLiteral(ARTIFACTS_DIR "/unanswered_call_both.png"));
+        .save(QString::fromUtf8(build_paths::kArtifacts) +
+              QStringLiteral("/unanswered_call_both.png"));
   }
 
   QPushButton* Button(const char* name) {

@@ -16,6 +16,7 @@
 #include "cardlib/library_loader.h"
 #include "cardlib/library_text.h"
 #include "cardlib/simulator_controls.h"
+#include "tests/fixtures/build_paths.h"
 #include "tests/fixtures/fake_card_library.h"
 #include "tests/fixtures/recording_observer.h"
 #include "tests/fixtures/scratch_folder.h"
@@ -79,7 +80,7 @@ TEST(OutputRuleTest, ATextRunsToItsNulAndNeverPastItsSize) {
 }
 
 TEST(LoaderTest, BindsAllNineFunctionsOfACompleteLibrary) {
-  LoadResult result = LoadCardLibrary(TEST_DOUBLE_COMPLETE);
+  LoadResult result = LoadCardLibrary(build_paths::kTestDoubleComplete);
   ASSERT_TRUE(result.library) << result.error->Message();
   EXPECT_NE(result.library->path().find("quabel_test_double"),
             std::string::npos);
@@ -91,7 +92,7 @@ TEST(LoaderTest, BindsAllNineFunctionsOfACompleteLibrary) {
 }
 
 TEST(LoaderTest, RefusesALibraryWithoutOneFunctionAndNamesIt) {
-  LoadResult result = LoadCardLibrary(TEST_DOUBLE_WITHOUT_ETIME);
+  LoadResult result = LoadCardLibrary(build_paths::kTestDoubleWithoutETime);
   ASSERT_FALSE(result.library);
   ASSERT_TRUE(result.error);
   EXPECT_EQ(result.error->missing_functions,
@@ -106,7 +107,7 @@ TEST(LoaderTest, RefusesALibraryWithoutOneFunctionAndNamesIt) {
 }
 
 TEST(LoaderTest, NamesEveryFunctionALibraryLacks) {
-  LoadResult result = LoadCardLibrary(TEST_DOUBLE_OPEN_ONLY);
+  LoadResult result = LoadCardLibrary(build_paths::kTestDoubleOpenOnly);
   ASSERT_TRUE(result.error);
   const std::vector<std::string> expected = {"Buzzer",
                                              "ReadCard",
@@ -214,8 +215,8 @@ std::vector<CallInput> SampleInputs(const quabel::Function& function) {
 
 TEST(DescriptionTest, EveryFunctionIsBoundInEveryLibraryAndTestDouble) {
   fakes::FakeCardLibrary fake;
-  LoadResult simulator = LoadCardLibrary(SIMULATED_ENCODER);
-  LoadResult test_double = LoadCardLibrary(TEST_DOUBLE_COMPLETE);
+  LoadResult simulator = LoadCardLibrary(build_paths::kSimulatedEncoder);
+  LoadResult test_double = LoadCardLibrary(build_paths::kTestDoubleComplete);
   ASSERT_TRUE(simulator.library);
   ASSERT_TRUE(test_double.library);
   for (const quabel::Function& function : quabel::kFunctions) {
@@ -313,7 +314,7 @@ TEST(CardCallsTest, AFunctionTheLibraryLacksIsNotCalled) {
 }
 
 TEST(CardCallsTest, UnterminatedAnswerIsReadToTheBufferEndAndTraced) {
-  LoadResult result = LoadCardLibrary(TEST_DOUBLE_COMPLETE);
+  LoadResult result = LoadCardLibrary(build_paths::kTestDoubleComplete);
   ASSERT_TRUE(result.library);
   CardLibrary calls(result.library->table());
   RecordingObserver observer;
@@ -336,7 +337,7 @@ TEST(CardCallsTest, UnterminatedAnswerIsReadToTheBufferEndAndTraced) {
 }
 
 TEST(CardCallsTest, WritingPastTheBufferIsCaughtByTheGuard) {
-  LoadResult result = LoadCardLibrary(TEST_DOUBLE_COMPLETE);
+  LoadResult result = LoadCardLibrary(build_paths::kTestDoubleComplete);
   ASSERT_TRUE(result.library);
   CardLibrary calls(result.library->table());
   RecordingObserver observer;
@@ -491,16 +492,16 @@ TEST(CallRunnerTest, UnansweredNoteNamesTheCallAndTheSeconds) {
 }
 
 TEST(SimulatorControlsTest, AreFoundOnlyInTheSimulatedEncoder) {
-  LoadResult simulator = LoadCardLibrary(SIMULATED_ENCODER);
+  LoadResult simulator = LoadCardLibrary(build_paths::kSimulatedEncoder);
   ASSERT_TRUE(simulator.library) << simulator.error->Message();
   EXPECT_TRUE(SimulatorControls::Of(*simulator.library));
-  LoadResult maker_like = LoadCardLibrary(TEST_DOUBLE_COMPLETE);
+  LoadResult maker_like = LoadCardLibrary(build_paths::kTestDoubleComplete);
   ASSERT_TRUE(maker_like.library);
   EXPECT_FALSE(SimulatorControls::Of(*maker_like.library));
 }
 
 TEST(SimulatorControlsTest, TellTheSimulatorsMeaningOfEveryStatus) {
-  LoadResult loaded = LoadCardLibrary(SIMULATED_ENCODER);
+  LoadResult loaded = LoadCardLibrary(build_paths::kSimulatedEncoder);
   ASSERT_TRUE(loaded.library) << loaded.error->Message();
   const std::optional<SimulatorControls> controls =
       SimulatorControls::Of(*loaded.library);

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "cardlib/library_loader.h"
+#include "tests/fixtures/build_paths.h"
 
 namespace cardlib {
 namespace {
@@ -46,7 +47,7 @@ TEST(WindowsLoaderTest, KeepsAChinesePathWhole) {
               std::to_string(GetCurrentProcessId()).c_str())));
   std::filesystem::create_directories(folder);
   const std::filesystem::path copy = folder / u8"发卡器.dll";
-  std::filesystem::copy_file(TEST_DOUBLE_COMPLETE, copy,
+  std::filesystem::copy_file(build_paths::kTestDoubleComplete, copy,
                              std::filesystem::copy_options::overwrite_existing);
   {
     LoadResult result = LoadCardLibrary(Utf8(copy));

@@ -12,6 +12,7 @@
 #include "cardlib/library_loader.h"
 #include "cli/program.h"
 #include "tests/cli/json_checker.h"
+#include "tests/fixtures/build_paths.h"
 
 namespace cli {
 namespace {
@@ -49,7 +50,8 @@ void PrintTo(const FaultCase& row, std::ostream* os) { *os << row.name; }
 class FaultyLibraryTest : public ::testing::TestWithParam<FaultCase> {
  protected:
   void SetUp() override {
-    cardlib::LoadResult result = cardlib::LoadCardLibrary(FAULTY_LIBRARY);
+    cardlib::LoadResult result =
+        cardlib::LoadCardLibrary(build_paths::kFaultyLibrary);
     ASSERT_TRUE(result.library) << result.error->Message();
     library_ = std::move(result.library);
     set_fault_ = reinterpret_cast<FaultyQuabel_SetFault_fn>(

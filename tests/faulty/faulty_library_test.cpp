@@ -24,6 +24,7 @@
 #include "fuzz/fuzz_check.h"
 #include "platform/errors.h"
 #include "platform/typed_number.h"
+#include "tests/fixtures/build_paths.h"
 #include "tests/fixtures/recording_observer.h"
 #include "tests/fixtures/recording_ui.h"
 
@@ -115,7 +116,8 @@ std::string Repeated(std::string_view pattern, std::size_t size) {
 // fault is set anew by each.
 const cardlib::LoadedLibrary& FaultyLibrary() {
   static const std::unique_ptr<cardlib::LoadedLibrary> library = [] {
-    cardlib::LoadResult result = cardlib::LoadCardLibrary(FAULTY_LIBRARY);
+    cardlib::LoadResult result =
+        cardlib::LoadCardLibrary(build_paths::kFaultyLibrary);
     if (!result.library) {
       ADD_FAILURE() << result.error->Message();
       std::abort();

@@ -34,6 +34,7 @@
 #include "monitor/monitor_texts.h"
 #include "spy/monitor_sink.h"
 #include "spy/record.h"
+#include "tests/fixtures/build_paths.h"
 
 class MonitorWindowTest : public QObject {
   Q_OBJECT
@@ -116,7 +117,7 @@ void StartQuabel(QProcess& quabel, const std::string& host_name,
                      QString::fromStdString(host_name));
   quabel.setProcessEnvironment(environment);
   quabel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  quabel.start(QStringLiteral(QUABEL_PROGRAM), arguments);
+  quabel.start(QString::fromUtf8(build_paths::kQuabelProgram), arguments);
 }
 
 // `quabel ARGUMENTS` run to its end; its exit status, or -1 when it did not

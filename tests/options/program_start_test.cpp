@@ -6,6 +6,7 @@
 #include <string>
 
 #include "form/application.h"
+#include "tests/fixtures/build_paths.h"
 #include "tests/fixtures/recording_ui.h"
 
 namespace options {
@@ -61,9 +62,9 @@ TEST_P(LoadLibraryOrReportTest, LoadsTheNamedLibraryOrSaysWhyNot) {
 INSTANTIATE_TEST_SUITE_P(
     Libraries, LoadLibraryOrReportTest,
     ::testing::Values(
-        LoadCase{"complete", TEST_DOUBLE_COMPLETE, true, ""},
-        LoadCase{"lacks_a_function", TEST_DOUBLE_WITHOUT_ETIME, false,
-                 "has no function GetGuestETimeByCardDataStr"},
+        LoadCase{"complete", build_paths::kTestDoubleComplete, true, ""},
+        LoadCase{"lacks_a_function", build_paths::kTestDoubleWithoutETime,
+                 false, "has no function GetGuestETimeByCardDataStr"},
         LoadCase{"missing", kMissingLibrary, false,
                  std::string("Cannot load the lock-card library ") +
                      kMissingLibrary}),

@@ -18,6 +18,7 @@
 #include "abi/quabel_calls.h"
 #include "abi/quabel_sim.h"
 #include "platform/gb2312.h"
+#include "tests/fixtures/build_paths.h"
 
 namespace {
 
@@ -659,8 +660,8 @@ TEST_F(SimulatorTest, NullPointersGetAStatus) {
 // The status table of the README: (function, status) -> meaning, code marks
 // taken out. "all" stands for every function of the library.
 std::map<std::pair<std::string, int>, std::string> ReadmeStatusTable() {
-  std::ifstream readme(README_PATH);
-  EXPECT_TRUE(readme.good()) << README_PATH;
+  std::ifstream readme(build_paths::kReadme);
+  EXPECT_TRUE(readme.good()) << build_paths::kReadme;
   const auto without_marks = [](std::string text) {
     std::erase(text, '`');
     return text;

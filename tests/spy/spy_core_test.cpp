@@ -18,6 +18,7 @@
 #include "spy/record.h"
 #include "spy/sinks.h"
 #include "tests/cli/json_checker.h"
+#include "tests/fixtures/build_paths.h"
 
 namespace {
 
@@ -203,7 +204,8 @@ TEST_P(SpyUnusableTargetTest, EveryCallReturnsTheSpysStatusAndIsRecorded) {
   const UnusableTarget& unusable = GetParam();
   // The spy's own exports, as if it were the library named: a simulated
   // encoder loaded here first stands for the spy itself.
-  cardlib::LoadResult self = cardlib::LoadCardLibrary(SIMULATED_ENCODER);
+  cardlib::LoadResult self =
+      cardlib::LoadCardLibrary(build_paths::kSimulatedEncoder);
   ASSERT_TRUE(self.library);
   ScratchFolder scratch(unusable.name);
   const spy::Settings settings{unusable.target,
@@ -244,23 +246,29 @@ TEST_P(SpyUnusableTargetTest, EveryCallReturnsTheSpysStatusAndIsRecorded) {
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, SpyUnusableTargetTest,
-    testing::Values(
-        UnusableTarget{"Missing", SPY_TEST_FOLDER "/no-such-library.so",
-                       "no-such-library"},
-        UnusableTarget{"LacksAFunction", TEST_DOUBLE_WITHOUT_ETIME,
-                       "GetGuestETimeByCardDataStr"},
-        UnusableTarget{"TheSpyItself", SIMULATED_ENCODER, "the spy itself"}),
+    testing::Values(UnusableTarget{"Missing",
+                                   std::string(build_paths::kSpyTestFolder) +
+                                       "/no-such-library.so",
+                                   "no-such-library"},
+                    UnusableTarget{"LacksAFunction",
+                                   build_paths::kTestDoubleWithoutETime,
+                                   "GetGuestETimeByCardDataStr"},
+                    UnusableTarget{"TheSpyItself",
+                                   build_paths::kSimulatedEncoder,
+                                   "the spy itself"}),
     [](const testing::TestParamInfo<UnusableTarget>& info) {
       return std::string(info.param.name);
     });
 
 TEST(SpyForwarderTest, PassesTheTargetsAnswerAndNamesItsMeaning) {
-  cardlib::LoadResult direct = cardlib::LoadCardLibrary(SIMULATED_ENCODER);
+  cardlib::LoadResult direct =
+      cardlib::LoadCardLibrary(build_paths::kSimulatedEncoder);
   ASSERT_TRUE(direct.library);
   ScratchFolder scratch("simulator");
   const std::filesystem::path log = scratch.path() / "calls.jsonl";
-  spy::Forwarder forwarder(cardlib::CardLibraryTable{},
-                           {SIMULATED_ENCODER, log.string(), std::nullopt});
+  spy::Forwarder forwarder(
+      cardlib::CardLibraryTable{},
+      {build_paths::kSimulatedEncoder, log.string(), std::nullopt});
   ASSERT_EQ(forwarder.failure(), "");
 
   SampleCall through(FunctionId::GetDLLVersion);

@@ -16,6 +16,7 @@
 #include "cardlib/library_loader.h"
 #include "tests/cli/json_checker.h"
 #include "tests/faulty/faulty_library.h"
+#include "tests/fixtures/build_paths.h"
 #include "trace/json_writer.h"
 
 namespace {
@@ -109,7 +110,7 @@ struct Fault {
 class SpyFaultyTest : public testing::TestWithParam<Fault> {
  protected:
   static void SetUpTestSuite() {
-    SetEnvironment("QUABEL_SPY_TARGET", FAULTY_LIBRARY);
+    SetEnvironment("QUABEL_SPY_TARGET", build_paths::kFaultyLibrary);
     SetEnvironment("QUABEL_SPY_LOG", LogPath().string());
   }
   static void TearDownTestSuite() {
@@ -118,8 +119,8 @@ class SpyFaultyTest : public testing::TestWithParam<Fault> {
   }
 
   void SetUp() override {
-    faulty_ = cardlib::LoadCardLibrary(FAULTY_LIBRARY).library;
-    spy_ = cardlib::LoadCardLibrary(SPY_LIBRARY).library;
+    faulty_ = cardlib::LoadCardLibrary(build_paths::kFaultyLibrary).library;
+    spy_ = cardlib::LoadCardLibrary(build_paths::kSpyLibrary).library;
     ASSERT_TRUE(faulty_ && spy_);
     set_fault_ = reinterpret_cast<FaultyQuabel_SetFault_fn>(
         faulty_->FindSymbol("FaultyQuabel_SetFault"));

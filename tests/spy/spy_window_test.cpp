@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "desk/host.h"
+#include "tests/fixtures/build_paths.h"
 #include "tests/win32/outside_driver.h"
 
 namespace {
@@ -36,9 +37,9 @@ class ProgramFolder {
     const auto copy = [&](const char* from, const char* to) {
       std::filesystem::copy_file(from, path_ / to);
     };
-    copy(LOCKCARD_DEMO, "lockcard_demo.exe");
-    copy(SPY_LIBRARY, "Quabel.DLL");
-    copy(SIMULATED_ENCODER, "Quabel.real.DLL");
+    copy(build_paths::kLockcardDemo, "lockcard_demo.exe");
+    copy(build_paths::kSpyLibrary, "Quabel.DLL");
+    copy(build_paths::kSimulatedEncoder, "Quabel.real.DLL");
   }
   ~ProgramFolder() {
     std::error_code ignored;

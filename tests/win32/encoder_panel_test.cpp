@@ -23,6 +23,7 @@
 #include "cardlib/simulator_controls.h"
 #include "panel/call_trace.h"
 #include "platform/wide_text.h"
+#include "tests/fixtures/build_paths.h"
 #include "tests/fixtures/fake_card_library.h"
 #include "tests/fixtures/recording_ui.h"
 #include "tests/fixtures/scratch_folder.h"
@@ -336,7 +337,8 @@ TEST_F(Win32EncoderPanelTest, NewestCallIsSeenFromTheStartOfItsLines) {
   RECT panel_frame{};
   GetWindowRect(panel_->Handle(), &panel_frame);
   tests::KeepScreenshot(panel_frame,
-                        ARTIFACTS_DIR "/win32_panel_trace_scrolled.bmp");
+                        std::filesystem::path(build_paths::kArtifacts) /
+                            "win32_panel_trace_scrolled.bmp");
 }
 
 TEST_F(Win32EncoderPanelTest, DeckCardsAndTheReadFaultReachTheirReports) {

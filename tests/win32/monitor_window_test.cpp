@@ -33,6 +33,7 @@
 #include "monitor/monitor_texts.h"
 #include "platform/local_clock.h"
 #include "platform/wide_text.h"
+#include "tests/fixtures/build_paths.h"
 #include "tests/win32/quabel_dll_test.h"
 #include "tests/win32/screen_capture.h"
 #include "win32/encoder_panel.h"
@@ -546,7 +547,7 @@ TEST_F(Win32MonitorWindowTest, EveryControlLiesWithinTheWindow) {
   EXPECT_LT(trace.right, faults.left);
 
   tests::KeepScreenshot({0, 0, width, height},
-                        std::filesystem::path(ARTIFACTS_DIR) /
+                        std::filesystem::path(build_paths::kArtifacts) /
                             ("win32_monitor_" + std::to_string(width) + "x" +
                              std::to_string(height) + ".bmp"));
 }

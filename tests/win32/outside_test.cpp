@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/wide_text.h"
+#include "tests/fixtures/build_paths.h"
 #include "tests/win32/class_name.h"
 #include "tests/win32/outside_driver.h"
 #include "tests/win32/screen_capture.h"
@@ -129,8 +130,8 @@ std::string FileNameOf(std::string_view path) {
 }
 
 TEST(OutsideTest, LibraryOptionLoadsThatLibrary) {
-  RunningProgram program(std::string("--library \"") + TEST_DOUBLE_COMPLETE +
-                         "\"");
+  RunningProgram program(std::string("--library \"") +
+                         build_paths::kTestDoubleComplete + "\"");
   ASSERT_TRUE(program.started());
   HWND main = program.FindTopLevel("TForm1", "演示程序 DEMO");
   ASSERT_NE(main, nullptr) << "no main window";
@@ -139,7 +140,8 @@ TEST(OutsideTest, LibraryOptionLoadsThatLibrary) {
   // The test double has no simulator controls: the maker's kind of library.
   EXPECT_NE(loaded.find("厂家动态库[Maker's library]"), std::string::npos)
       << loaded;
-  EXPECT_NE(loaded.find(FileNameOf(TEST_DOUBLE_COMPLETE)), std::string::npos)
+  EXPECT_NE(loaded.find(FileNameOf(build_paths::kTestDoubleComplete)),
+            std::string::npos)
       << loaded;
 
   HWND exit_button = ChildWithText(main, "退出");
@@ -182,10 +184,10 @@ TEST_P(OutsideRefusalTest, SaysWhyInABoxAndEnds) {
 INSTANTIATE_TEST_SUITE_P(
     Start, OutsideRefusalTest,
     ::testing::Values(
-        RefusalCase{
-            "library_lacks_a_function",
-            std::string("--library \"") + TEST_DOUBLE_WITHOUT_ETIME + "\"",
-            "has no function GetGuestETimeByCardDataStr", 1},
+        RefusalCase{"library_lacks_a_function",
+                    std::string("--library \"") +
+                        build_paths::kTestDoubleWithoutETime + "\"",
+                    "has no function GetGuestETimeByCardDataStr", 1},
         RefusalCase{"library_missing", "--library=C:\\nonexistent\\Quabel.DLL",
                     "Cannot load the lock-card library "
                     "C:\\nonexistent\\Quabel.DLL",

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "cardlib/simulator_controls.h"
 #include "platform/local_clock.h"
 #include "platform/wide_text.h"
+#include "tests/fixtures/build_paths.h"
 #include "tests/fixtures/recording_observer.h"
 #include "tests/fixtures/recording_ui.h"
 #include "tests/win32/quabel_dll_test.h"
@@ -296,7 +298,8 @@ TEST_F(Win32SlowEncoderTest, UnansweredCallIsNotedAndTheWindowKeepsAnswering) {
     later_note = Note();
     RECT shown{};
     GetWindowRect(main, &shown);
-    KeepScreenshot(shown, ARTIFACTS_DIR "/win32_unanswered_call.bmp");
+    KeepScreenshot(shown, std::filesystem::path(build_paths::kArtifacts) /
+                              "win32_unanswered_call.bmp");
     // The watcher's last question is answered before the call is let go.
     watching = false;
     PumpUntil([&] { return watched.load(); }, 10s);
