@@ -92,6 +92,9 @@ def trickled(name, pid, run, settled):
 def report_trickle(results):
     ratio = results["20,000 kept"] / max(results["fresh"], 1e-9)
     print(goal_line("after 20,000 / fresh", ratio))
+    if "200 kept" in results:
+        print(f"  after 20,000 / after 200: "
+              f"{results['20,000 kept'] / max(results['200 kept'], 1e-9):.2f}")
 
 
 class Monitor:

@@ -16,9 +16,10 @@ spy.
    call (utime + stime of its process) and its resident memory. Goals: the
    last block's CPU per call within 1.2x of the first's; resident memory
    flat once the history is full.
-2. Trickle: one call every 0.2 s, 30 calls, on a fresh monitor and on one
-   that keeps 20,000 calls already: the monitor's CPU for them. Goal: within
-   1.2x of fresh.
+2. Trickle: one call every 0.2 s, 30 calls, on a fresh monitor, on one
+   that keeps 200 calls (more than its list shows at once, so that it
+   scrolls) and on one that keeps 20,000 calls already: the monitor's CPU
+   for them. Goal: within 1.2x of fresh.
 
 The Qt probe's click timing has no counterpart here: nothing of ours runs
 inside the Win32 monitor to see the click's lines painted.
@@ -143,13 +144,15 @@ def bulk(folder):
 
 
 def trickle(folder):
-    fill = script(folder, KEPT + 1000)
     results = {}
-    for name, calls_before in (("fresh", 0), ("20,000 kept", KEPT + 1000)):
+    # A screenful kept apart from fresh: a list longer than its window
+    # scrolls with every new row, which one that fits does not.
+    for name, calls_before in (("fresh", 0), ("200 kept", 200),
+                               ("20,000 kept", KEPT + 1000)):
         with monitor() as watched:
             pid = watched.process.pid
             if calls_before:
-                program(watched.env, fill).wait()
+                program(watched.env, script(folder, calls_before)).wait()
                 settle(pid)
             results[name] = trickled(
                 name, pid,
