@@ -92,7 +92,7 @@ int ShowMonitor(const std::string& host_name, const std::string& place,
   const cardlib::LoadedLibrary& bound = *loaded.library;
   cardlib::CardLibrary library(bound.table());
   platform::LocalClock clock;
-  MonitorWindow window(*controls, feed, host_name, place);
+  MonitorWindow window(controls, feed, host_name, place);
   std::unique_ptr<monitor::HostWatch> watch;
   if (place.empty()) {
     watch = std::make_unique<monitor::HostWatch>(

@@ -26,7 +26,7 @@ double NanosecondsPerCall(int calls, Call&& call) {
         std::chrono::steady_clock::now() - started;
     round = took.count() / calls;
   }
-  std::sort(rounds.begin(), rounds.end());
+  std::ranges::sort(rounds);
   return rounds[kRounds / 2];
 }
 

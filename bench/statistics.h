@@ -16,7 +16,7 @@ namespace bench {
 // 0 for no samples.
 inline double Median(std::vector<double> values) {
   if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
+  std::ranges::sort(values);
   const std::size_t n = values.size();
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
@@ -24,7 +24,7 @@ inline double Median(std::vector<double> values) {
 // The nearest sample at fraction `p` of the sorted samples; 0 for none.
 inline double Percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
+  std::ranges::sort(values);
   const auto last = static_cast<double>(values.size() - 1);
   const auto index =
       static_cast<std::size_t>(std::min<double>(last, p * last + 0.5));

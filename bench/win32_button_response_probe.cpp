@@ -98,7 +98,7 @@ LRESULT CALLBACK OnCbt(int code, WPARAM wparam, LPARAM lparam) {
     seen.box = window;
     seen.text =
         platform::Utf8FromWide(win32::WindowText(GetDlgItem(window, 0xFFFF)));
-    std::replace(seen.text.begin(), seen.text.end(), '\n', ' ');
+    std::ranges::replace(seen.text, '\n', ' ');
     SetTimer(nullptr, 0, kPatienceMs, AnswerLateBox);
   }
   return CallNextHookEx(nullptr, code, wparam, lparam);

@@ -198,7 +198,7 @@ double PeakResidentMib(pid_t process) {
   std::ifstream status("/proc/" + std::to_string(process) + "/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) {
+    if (line.starts_with("VmHWM:")) {
       return std::strtod(line.c_str() + 6, nullptr) / 1024.0;  // KiB
     }
   }
@@ -209,9 +209,11 @@ pid_t Spawn(const char* wine, const char* program) {
   const pid_t child = fork();
   if (child == 0) {
     const int null = open("/dev/null", O_RDWR);
-    dup2(null, STDIN_FILENO);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
+    if (null >= 0) {
+      dup2(null, STDIN_FILENO);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+    }
     execl(wine, wine, program, static_cast<char*>(nullptr));
     _exit(127);
   }

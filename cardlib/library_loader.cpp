@@ -154,8 +154,8 @@ std::string LastLoaderError() {
 }
 std::string OpenedPath(void* handle, const std::string& fallback) {
   link_map* map = nullptr;
-  if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr &&
-      map->l_name != nullptr && map->l_name[0] != '\0') {
+  if (dlinfo(handle, RTLD_DI_LINKMAP, static_cast<void*>(&map)) == 0 &&
+      map != nullptr && map->l_name != nullptr && map->l_name[0] != '\0') {
     return map->l_name;
   }
   return fallback;
@@ -218,9 +218,8 @@ std::string DefaultLibraryName() {
 }
 
 std::optional<int> LibraryBits(std::string_view header) {
-  if (header.size() > 4 && header.substr(0, 4) ==
-                               "\x7F"
-                               "ELF") {
+  if (header.size() > 4 && header.starts_with("\x7F"
+                                              "ELF")) {
     switch (header[4]) {
       case 1:
         return 32;
@@ -231,7 +230,7 @@ std::optional<int> LibraryBits(std::string_view header) {
     }
   }
   constexpr std::size_t kPeOffsetAt = 0x3C;
-  if (header.size() < kPeOffsetAt + 4 || header.substr(0, 2) != "MZ") {
+  if (header.size() < kPeOffsetAt + 4 || !header.starts_with("MZ")) {
     return std::nullopt;
   }
   const std::size_t pe = LittleEndian(header, kPeOffsetAt, 4);

@@ -1,5 +1,6 @@
 #include "cardlib/simulator_controls.h"
 
+#include <utility>
 #include <vector>
 
 namespace cardlib {
@@ -11,7 +12,7 @@ template <typename Ask>
 std::optional<std::string> AskForText(Ask ask) {
   std::vector<char> buffer(256, '\0');
   int needed = ask(buffer.data(), static_cast<int>(buffer.size()));
-  if (needed >= static_cast<int>(buffer.size())) {
+  if (std::cmp_greater_equal(needed, buffer.size())) {
     buffer.assign(static_cast<std::size_t>(needed) + 1, '\0');
     needed = ask(buffer.data(), static_cast<int>(buffer.size()));
   }

@@ -54,7 +54,7 @@ std::vector<std::string> ArgumentsAsUtf8(int /*argc*/, char** /*argv*/) {
   for (int i = 1; wide != nullptr && i < count; ++i) {
     args.push_back(platform::Utf8FromWide(wide[i]));
   }
-  LocalFree(wide);
+  LocalFree(static_cast<void*>(wide));
   return args;
 }
 

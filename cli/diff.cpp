@@ -146,8 +146,8 @@ class Differ {
  public:
   Differ(const DiffRequest& request, const System& system)
       : json_(request.format == trace::Format::kJson),
-        mask_card_times_(std::find(request.masks.begin(), request.masks.end(),
-                                   "issueTime") != request.masks.end()),
+        mask_card_times_(std::ranges::find(request.masks, "issueTime") !=
+                         request.masks.end()),
         system_(system) {}
 
   ProcessPair& PairFor(bool side_a, const Row& row) {

@@ -19,7 +19,7 @@ using quabel::FunctionId;
 // The window's port: what "port" stands for when left out.
 std::int32_t DefaultPort() {
   const quabel::Function& read = quabel::Describe(FunctionId::ReadCard);
-  return DefaultFor(read.arguments[*read.Find("port")]).number;
+  return DefaultFor(read.arguments[read.Find("port").value()]).number;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace desk {
 namespace {
@@ -83,8 +84,8 @@ std::optional<std::vector<ControlArgument>> UnpackControl(
         if (value.kind != Value::Kind::kNumber) return std::nullopt;
         // The size after a buffer never exceeds the room made for it.
         if (i > 0 && parameters[i - 1] == kBufferIndex &&
-            (value.number < 0 || static_cast<std::size_t>(value.number) >
-                                     request.values[i - 1].capacity)) {
+            (value.number < 0 ||
+             std::cmp_greater(value.number, request.values[i - 1].capacity))) {
           return std::nullopt;
         }
         arguments.emplace_back(static_cast<int>(value.number));

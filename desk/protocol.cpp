@@ -233,7 +233,7 @@ std::string Encode(const Message& message) {
 FrameReader::Result FrameReader::Next() {
   if (pending_.size() < kHeaderSize) return NeedMore{};
   const std::string_view header(pending_.data(), kHeaderSize);
-  if (header.substr(0, kMagic.size()) != kMagic) {
+  if (!header.starts_with(kMagic)) {
     return Malformed{"not a desk frame"};
   }
   if (static_cast<std::uint8_t>(header[4]) != kProtocolVersion) {
@@ -249,7 +249,8 @@ FrameReader::Result FrameReader::Next() {
     return Malformed{"reserved header bytes set"};
   }
   PayloadReader length_reader(header.substr(8));
-  const std::uint32_t length = *length_reader.U32();
+  // The header holds the four bytes, so a length is always there.
+  const std::uint32_t length = length_reader.U32().value();
   if (length > kMaxPayload) {
     return Malformed{"frame of " + std::to_string(length) + " bytes"};
   }
@@ -292,10 +293,11 @@ std::optional<Malformed> CheckCallReply(quabel::FunctionId function,
        quabel::Describe(function).arguments) {
     if (argument.input()) continue;
     if (output >= reply.values.size() ||
-        !FitsArgument(argument, reply.values[output++])) {
+        !FitsArgument(argument, reply.values[output])) {
       return Malformed{"output " + std::string(argument.name) +
                        " of the wrong kind or size"};
     }
+    ++output;
   }
   if (output != reply.values.size()) return Malformed{"outputs left over"};
   return std::nullopt;
@@ -450,7 +452,7 @@ std::variant<EncoderState, Malformed> CheckEncoderState(
   if (message.kind != MessageKind::kEncoderState) {
     return Malformed{"not an encoder state"};
   }
-  const Malformed wrong{"an encoder state's fields of the wrong kind"};
+  Malformed wrong{"an encoder state's fields of the wrong kind"};
   const std::vector<Value>& values = message.values;
   const auto is_number = [&](std::size_t i, std::int32_t low,
                              std::int32_t high) {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 namespace form {
 
@@ -513,7 +514,7 @@ inline constexpr std::size_t kFocusableCount = [] {
 constexpr void AppendInTabOrder(
     std::string_view parent,
     std::array<std::string_view, kFocusableCount>& order, std::size_t& size) {
-  for (int position = 0; position < static_cast<int>(kTForm1Controls.size());
+  for (int position = 0; std::cmp_less(position, kTForm1Controls.size());
        ++position) {
     for (const Control& control : kTForm1Controls) {
       if (control.parent != parent || control.tab_position != position) {

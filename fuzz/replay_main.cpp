@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
       files.push_back(path);
     }
   }
-  std::sort(files.begin(), files.end());
+  std::ranges::sort(files);
   // A replay that ran nothing would pass while checking nothing.
   if (files.empty()) {
     std::fprintf(stderr, "no inputs to replay\n");

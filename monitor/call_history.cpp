@@ -346,10 +346,7 @@ std::optional<MonitoredCall> CallHistory::Find(std::uint64_t sequence) const {
     return Unpacked(calls_[guess]);
   }
   const auto found =
-      std::lower_bound(calls_.begin(), calls_.end(), sequence,
-                       [](const Kept& kept, std::uint64_t wanted) {
-                         return kept.sequence < wanted;
-                       });
+      std::ranges::lower_bound(calls_, sequence, {}, &Kept::sequence);
   if (found == calls_.end() || found->sequence != sequence) {
     return std::nullopt;
   }

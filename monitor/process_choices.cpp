@@ -54,9 +54,7 @@ CallFilter ProcessChoices::filter() const {
 }
 
 std::size_t ProcessChoices::At(std::uint64_t order) const {
-  const auto found = std::lower_bound(
-      rows_.begin(), rows_.end(), order,
-      [](const Row& row, std::uint64_t wanted) { return row.order < wanted; });
+  const auto found = std::ranges::lower_bound(rows_, order, {}, &Row::order);
   return static_cast<std::size_t>(found - rows_.begin());
 }
 

@@ -72,7 +72,8 @@ std::optional<std::uint32_t> Unsigned32(const json& value) {
     return static_cast<std::uint32_t>(number);
   }
   const auto number = value.get<std::int64_t>();
-  if (number < 0 || number > std::numeric_limits<std::uint32_t>::max()) {
+  if (number < 0 ||
+      std::cmp_greater(number, std::numeric_limits<std::uint32_t>::max())) {
     return std::nullopt;
   }
   return static_cast<std::uint32_t>(number);

@@ -16,6 +16,8 @@ namespace {
 constexpr char kCodePage[] = "CP936";
 constexpr char kUtf8[] = "UTF-8";
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+// How iconv says a conversion stopped.
+constexpr std::size_t kIconvFailed = static_cast<std::size_t>(-1);
 
 // One descriptor per call: iconv_t carries shift state and must not be
 // shared between threads, and opening it is cheap once glibc has loaded the
@@ -47,7 +49,7 @@ class Converter {
       // through it.
       const std::size_t result =
           iconv(cd_, const_cast<char**>(in), in_left, &out_ptr, &out_left);
-      const int error = result == static_cast<std::size_t>(-1) ? errno : 0;
+      const int error = result == kIconvFailed ? errno : 0;
       out.append(buffer, static_cast<std::size_t>(out_ptr - buffer));
       if (error == E2BIG) continue;
       if (error != 0) return error;

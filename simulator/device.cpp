@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/gb2312.h"
 #include "platform/local_clock.h"
@@ -31,7 +32,7 @@ void CopyOut(std::string_view bytes, char* buf, std::size_t capacity) {
 int CopyUtf8Bounded(std::string_view text, char* buf, int size) {
   if (buf != nullptr && size > 0) {
     std::size_t n = text.size();
-    if (n >= static_cast<std::size_t>(size)) {
+    if (std::cmp_greater_equal(n, size)) {
       n = static_cast<std::size_t>(size) - 1;
       while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) {
         --n;

@@ -21,7 +21,9 @@ std::uint32_t Clamped(std::uint64_t value) {
 
 desk::ForeignCall ForeignCallOf(const SpyRecord& record,
                                 std::uint64_t dropped) {
-  const quabel::FunctionId id = *quabel::FindFunction(record.call.function);
+  // The spy records only calls to its own exports, each a known function.
+  const quabel::FunctionId id =
+      quabel::FindFunction(record.call.function).value();
   desk::ForeignCall call{id,
                          record.call.status,
                          Clamped(static_cast<std::uint64_t>(record.ms * 1000)),

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "spy/process.h"
 
@@ -28,7 +29,7 @@ class PosixAppendFile : public AppendFile {
     do {
       written = write(descriptor_, bytes.data(), bytes.size());
     } while (written < 0 && errno == EINTR);
-    return written == static_cast<ssize_t>(bytes.size());
+    return std::cmp_equal(written, bytes.size());
   }
 
  private:

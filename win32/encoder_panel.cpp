@@ -493,7 +493,7 @@ void EncoderPanel::ShowTraceLines(std::size_t dropped, std::size_t added) {
                    static_cast<WPARAM>(trace_width_ + 2 * kTraceTextIndent), 0);
     }
   }
-  if (static_cast<WPARAM>(SendMessageW(trace_, LB_GETCOUNT, 0, 0)) != count) {
+  if (std::cmp_not_equal(SendMessageW(trace_, LB_GETCOUNT, 0, 0), count)) {
     SendMessageW(trace_, LB_SETCOUNT, count, 0);
   }
   // The newest lines in view from their start, where the time, the
@@ -648,8 +648,7 @@ void EncoderPanel::ShowFaults() {
     // panel refreshes after every call.
     if (described.kind == panel::PanelControlKind::kCheckBox) {
       const WPARAM check = setting != 0 ? BST_CHECKED : BST_UNCHECKED;
-      if (static_cast<WPARAM>(SendMessageW(control, BM_GETCHECK, 0, 0)) !=
-          check) {
+      if (std::cmp_not_equal(SendMessageW(control, BM_GETCHECK, 0, 0), check)) {
         SendMessageW(control, BM_SETCHECK, check, 0);
       }
     } else if (described.kind == panel::PanelControlKind::kMilliseconds &&
@@ -665,7 +664,7 @@ void EncoderPanel::RefreshSimulator() {
   // or erased in this run shows as such wherever it lies. A combo box item
   // changes its text only by being put in anew.
   int widest = 0;
-  for (int index = 0; index < static_cast<int>(card_names_.size()); ++index) {
+  for (int index = 0; std::cmp_less(index, card_names_.size()); ++index) {
     const std::string entry =
         panel::DeckEntryText(card_names_[static_cast<std::size_t>(index)],
                              controls_->CardData(index));

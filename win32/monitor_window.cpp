@@ -598,8 +598,8 @@ void MonitorWindow::ShowFaults() {
 void MonitorWindow::ShowFaultSettings(int slow_ms, bool no_answer) {
   // Only what changed: the monitor shows the faults after every batch.
   const WPARAM check = no_answer ? BST_CHECKED : BST_UNCHECKED;
-  if (static_cast<WPARAM>(
-          SendMessageW(Control("NoAnswer"), BM_GETCHECK, 0, 0)) != check) {
+  if (std::cmp_not_equal(SendMessageW(Control("NoAnswer"), BM_GETCHECK, 0, 0),
+                         check)) {
     SendMessageW(Control("NoAnswer"), BM_SETCHECK, check, 0);
   }
   // Not under the operator's hands while they type.

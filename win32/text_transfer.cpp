@@ -17,7 +17,7 @@ std::wstring AskSavePath(HWND owner, std::string_view title,
   // As long as a path the wide functions take.
   std::wstring file(32768, L'\0');
   const std::wstring proposed = Widen(proposed_name);
-  std::copy(proposed.begin(), proposed.end(), file.begin());
+  std::ranges::copy(proposed, file.begin());
   // Pairs of what the list shows and the pattern, each ending in a NUL.
   std::wstring filter;
   for (const FileKind& kind : kinds) {

@@ -27,7 +27,7 @@ LRESULT CALLBACK ErasingWithFace(HWND window, UINT message, WPARAM wparam,
 // The window's Chinese face, "宋体", with its character set.
 void SetChineseFace(LOGFONTW& font) {
   font.lfCharSet = GB2312_CHARSET;
-  std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), L'\0');
+  std::ranges::fill(font.lfFaceName, L'\0');
   Widen("宋体").copy(font.lfFaceName, LF_FACESIZE - 1);
 }
 
